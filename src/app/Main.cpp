@@ -1,0 +1,28 @@
+#include "app/Main.h"
+
+#include "app/Module1.h"
+#include "app/frmMain.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+QString CommandLineText(const QStringList& arguments)
+{
+    return arguments.mid(1).join(QLatin1Char(' '));
+}
+
+int Main(QApplication& app)
+{
+    // Qt's own texts (file dialog, context menus) in Japanese like the rest of the program.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QStringLiteral("qtbase_ja"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTranslator);
+
+    Module1 module;
+    frmMain main(module, CommandLineText(app.arguments()));
+    main.MDIForm_Load();
+    main.show();
+    return app.exec();
+}

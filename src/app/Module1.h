@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class frmMain;
+
+// What the whole program shares. One object, made by Main (or by a test) and handed to frmMain.
+struct Module1 {
+    frmMain* MainForm = nullptr;
+    // Last document path chosen or used; the command-line text at start.
+    QString CurrentPath;
+    // The text area remembered by the search and Table Maker commands. Its window may be
+    // closed at any time; the QPointer then reads as none.
+    QPointer<QWidget> TargetText;
+    // 1 while a Shift press seen in a document has not been followed by a release seen there.
+    int ShiftDown = 0;
+};
+
+inline const QString AppTitle = QStringLiteral("Quillmere");

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The main window's place and size in twips, as kept in the settings store.
+struct MainGeometry {
+    double left = 800;
+    double top = 800;
+    double width = 3840;
+    double height = 5120;
+};
+
+// Each value that is missing or not a finite number falls back to its own default.
+MainGeometry LoadMainGeometry(const QString& appName);
+void SaveMainGeometry(const QString& appName, const MainGeometry& geometry);
+
+// The text form of a stored value: "800", "-120", "12.5".
+QString SettingNumberText(double value);

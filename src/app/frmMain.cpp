@@ -1,0 +1,359 @@
+#include "app/frmMain.h"
+
+#include "app/MenuTable.h"
+#include "app/Module1.h"
+#include "app/StatusBar.h"
+#include "app/ToolBar.h"
+#include "app/WindowArrange.h"
+#include "app/WindowSettings.h"
+#include "documents/ActiveText.h"
+#include "documents/EditCommands.h"
+#include "markup/PageTemplates.h"
+#include "markup/TagCommands.h"
+#include "markup/TagTable.h"
+#include "platform/SystemColors.h"
+#include "platform/Twips.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QVBoxLayout>
+
+namespace {
+
+// Line edits and text areas take Ctrl+Z/X/C/V for themselves; inside the main window the
+// menu's keys win, so this refuses the override for exactly the sequences the menus bind.
+class MenuShortcutFilter : public QObject {
+public:
+    MenuShortcutFilter(QWidget* mainWindow, QSet<QKeyCombination> bound)
+        : QObject(mainWindow), m_main(mainWindow), m_bound(std::move(bound))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != m_main)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeyCombination combination(key->modifiers() & ~Qt::KeypadModifier,
+                                          Qt::Key(key->key()));
+        if (!m_bound.contains(combination))
+            return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    QWidget* m_main;
+    QSet<QKeyCombination> m_bound;
+};
+
+} // namespace
+
+frmMain::frmMain(Module1& module, const QString& commandLine)
+    : m(module), m_commandLine(commandLine)
+{
+    m.MainForm = this;
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(AppTitle);
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/main.png")));
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_toolBar = new ToolBar(central);
+    m_mdi = new QMdiArea(central);
+    m_mdi->setObjectName(QStringLiteral("MDIClient"));
+    m_mdi->setBackground(platform::appWorkspaceColor());
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_mdi, 1);
+    setCentralWidget(central);
+    connect(m_toolBar, &ToolBar::ButtonClick, this, &frmMain::tbToolBar_ButtonClick);
+
+    m_statusBar = new StatusBar(this);
+    setStatusBar(m_statusBar);
+
+    buildMenus();
+
+    platform::CommonDialog& dialog = m_dialog;
+    dialog.DefaultExt = QStringLiteral("htm");
+}
+
+frmMain::~frmMain()
+{
+    if (m.MainForm == this)
+        m.MainForm = nullptr;
+}
+
+void frmMain::buildMenus()
+{
+    QMenu* menu = nullptr;
+    QSet<QKeyCombination> bound;
+    for (const MenuEntry& entry : MenuTable()) {
+        const QString name = QString::fromUtf8(entry.name);
+        const QString caption = QString::fromUtf8(entry.caption);
+        if (entry.level == 0) {
+            menu = menuBar()->addMenu(caption);
+            menu->setObjectName(name);
+            menu->menuAction()->setObjectName(name);
+            m_actions.insert(name, menu->menuAction());
+            if (name == QLatin1String("mnuWindow")) {
+                m_windowMenu = menu;
+                connect(menu, &QMenu::aboutToShow, this, &frmMain::rebuildWindowList);
+            }
+            continue;
+        }
+        QAction* action = nullptr;
+        if (caption == QLatin1String("-")) {
+            action = menu->addSeparator();
+        } else {
+            action = menu->addAction(caption);
+            if (entry.shortcut.key() != Qt::Key_unknown) {
+                action->setShortcut(QKeySequence(entry.shortcut));
+                bound.insert(entry.shortcut);
+            }
+        }
+        action->setObjectName(name);
+        action->setVisible(!entry.hidden);
+        if (entry.checkable) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        if (const Command command = entry.command) {
+            connect(action, &QAction::triggered, this, [this, action, command] {
+                // The command reads and sets the check mark itself; undo Qt's own toggle.
+                if (action->isCheckable())
+                    action->setChecked(!action->isChecked());
+                (this->*command)();
+            });
+        }
+        m_actions.insert(name, action);
+    }
+    m_shortcutFilter = new MenuShortcutFilter(this, bound);
+    qApp->installEventFilter(m_shortcutFilter);
+}
+
+QAction* frmMain::action(const QString& itemName) const
+{
+    return m_actions.value(itemName);
+}
+
+QMdiSubWindow* frmMain::AddChild(QWidget* content)
+{
+    QMdiSubWindow* sub = m_mdi->addSubWindow(content);
+    // The system menu's Close would take Ctrl+F4 from the left-align command.
+    if (QMenu* system = sub->systemMenu()) {
+        for (QAction* a : system->actions())
+            a->setShortcuts({});
+    }
+    sub->show();
+    m_mdi->setActiveSubWindow(sub);
+    return sub;
+}
+
+QMdiSubWindow* frmMain::ActiveChild() const
+{
+    return m_mdi->currentSubWindow();
+}
+
+void frmMain::rebuildWindowList()
+{
+    for (QAction* a : std::as_const(m_windowListActions)) {
+        m_windowMenu->removeAction(a);
+        a->deleteLater();
+    }
+    m_windowListActions.clear();
+    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty())
+        return;
+    m_windowListActions << m_windowMenu->addSeparator();
+    QMdiSubWindow* active = ActiveChild();
+    for (QMdiSubWindow* sub : windows) {
+        QAction* a = m_windowMenu->addAction(sub->windowTitle());
+        a->setCheckable(true);
+        a->setChecked(sub == active);
+        QPointer<QMdiSubWindow> target(sub);
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (!target)
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            m_mdi->setActiveSubWindow(target);
+        });
+        m_windowListActions << a;
+    }
+}
+
+void frmMain::MDIForm_Load()
+{
+    const MainGeometry g = LoadMainGeometry(AppTitle);
+    move(platform::twipsToPixels(g.left, g.top));
+    // The stored size is the frame's outer size.
+    const QSize frameExtra = frameGeometry().size() - size();
+    resize(platform::twipsToPixelsSize(g.width, g.height) - frameExtra);
+
+    m.CurrentPath = m_commandLine;
+    if (m.CurrentPath.isEmpty())
+        markup::NewDocument(*this);
+}
+
+void frmMain::MDIForm_Unload()
+{
+    if (isMinimized())
+        return;
+    const QRect r = frameGeometry();
+    MainGeometry g;
+    g.left = platform::pixelsToTwipsX(r.x());
+    g.top = platform::pixelsToTwipsY(r.y());
+    g.width = platform::pixelsToTwipsX(r.width());
+    g.height = platform::pixelsToTwipsY(r.height());
+    SaveMainGeometry(AppTitle, g);
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    // Every child goes first; one that refuses to close stops the exit.
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    MDIForm_Unload();
+    event->accept();
+}
+
+void frmMain::mnuFileNew_Click()
+{
+    markup::NewDocument(*this);
+}
+
+void frmMain::mnuFileOpen_Click() {}
+
+void frmMain::mnuFileClose_Click()
+{
+    if (QMdiSubWindow* child = ActiveChild())
+        child->close();
+}
+
+void frmMain::mnuFileSave_Click() {}
+
+void frmMain::mnuFileSaveOver_Click() {}
+
+void frmMain::mnuFileExit_Click()
+{
+    close();
+}
+
+void frmMain::mnuEditUndo_Click()
+{
+    documents::EditUndo(documents::ActiveTextArea(m_mdi));
+}
+
+void frmMain::mnuEditCut_Click()
+{
+    documents::EditCut(documents::ActiveTextArea(m_mdi));
+}
+
+void frmMain::mnuEditCopy_Click()
+{
+    documents::EditCopy(documents::ActiveTextArea(m_mdi));
+}
+
+void frmMain::mnuEditPaste_Click()
+{
+    documents::EditPaste(documents::ActiveTextArea(m_mdi));
+}
+
+void frmMain::mnuSearch_Click() {}
+
+void frmMain::toggleBar(const char* itemName, QWidget* bar)
+{
+    QAction* item = action(QString::fromUtf8(itemName));
+    const bool wasChecked = item->isChecked();
+    bar->setVisible(!wasChecked);
+    item->setChecked(!wasChecked);
+}
+
+void frmMain::mnuViewToolbar_Click()
+{
+    toggleBar("mnuViewToolbar", m_toolBar);
+}
+
+void frmMain::mnuViewStatusBar_Click()
+{
+    toggleBar("mnuViewStatusBar", m_statusBar);
+}
+
+void frmMain::runTag(const char* item)
+{
+    if (const markup::TagEntry* tag = markup::FindTag(QString::fromLatin1(item)))
+        markup::RunTagCommand(m, *tag);
+}
+
+void frmMain::TAGLink_Click() { runTag("TAGLink"); }
+void frmMain::TAGImage_Click() { runTag("TAGImage"); }
+void frmMain::TAGMail_Click() { runTag("TAGMail"); }
+void frmMain::TAGH1_Click() { runTag("TAGH1"); }
+void frmMain::TAGFont_Click() { runTag("TAGFont"); }
+void frmMain::TAGbold_Click() { runTag("TAGBold"); }
+void frmMain::TAGitalic_Click() { runTag("TAGItalic"); }
+void frmMain::TAGunderline_Click() { runTag("TAGUnderline"); }
+void frmMain::TAGbr_Click() { runTag("TAGbr"); }
+void frmMain::TAGhr_Click() { runTag("TAGhr"); }
+void frmMain::TAGli_Click() { runTag("TAGli"); }
+void frmMain::TAGleft_Click() { runTag("TAGLeft"); }
+void frmMain::TAGcenter_Click() { runTag("TAGCenter"); }
+void frmMain::TAGright_Click() { runTag("TAGRight"); }
+
+void frmMain::frameC_Click()
+{
+    markup::frameC(*this);
+}
+
+void frmMain::frameR_Click()
+{
+    markup::frameR(*this);
+}
+
+void frmMain::mnuWindowCascade_Click()
+{
+    m_mdi->cascadeSubWindows();
+}
+
+void frmMain::mnuWindowTileHorizontal_Click()
+{
+    TileHorizontally(m_mdi);
+}
+
+void frmMain::mnuWindowTileVertical_Click()
+{
+    TileVertically(m_mdi);
+}
+
+void frmMain::mnuWindowArrangeIcons_Click()
+{
+    ArrangeIcons(m_mdi);
+}
+
+void frmMain::tbToolBar_ButtonClick(const QString& key)
+{
+    // First match in the table's order, compared exactly.
+    for (const ToolButtonEntry& entry : ToolbarTable()) {
+        if (entry.command && key == QString::fromUtf8(entry.key)) {
+            (this->*entry.command)();
+            return;
+        }
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/CommonDialog.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class StatusBar;
+class ToolBar;
+struct Module1;
+
+// The MDI frame. It binds menu items, shortcut keys and toolbar buttons to the commands of
+// their subsystems; it implements only its own window commands.
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // commandLine: the text after the program's name (the arguments joined by single spaces).
+    frmMain(Module1& module, const QString& commandLine);
+    ~frmMain() override;
+
+    Module1& module() { return m; }
+    QMdiArea* mdiArea() const { return m_mdi; }
+    ToolBar* tbToolBar() const { return m_toolBar; }
+    StatusBar* sbStatusBar() const { return m_statusBar; }
+    platform::CommonDialog& dlgCommonDialog() { return m_dialog; }
+
+    // The action of a menu item by its name, or null.
+    QAction* action(const QString& itemName) const;
+
+    // Shows a window as a child of the frame and makes it the active child.
+    QMdiSubWindow* AddChild(QWidget* content);
+    // The active child window, or null.
+    QMdiSubWindow* ActiveChild() const;
+
+    // Runs once, before the window is first shown.
+    void MDIForm_Load();
+
+public slots:
+    void mnuFileNew_Click();
+    void mnuFileOpen_Click();
+    void mnuFileClose_Click();
+    void mnuFileSave_Click();
+    void mnuFileSaveOver_Click();
+    void mnuFileExit_Click();
+    void mnuEditUndo_Click();
+    void mnuEditCut_Click();
+    void mnuEditCopy_Click();
+    void mnuEditPaste_Click();
+    void mnuSearch_Click();
+    void mnuViewToolbar_Click();
+    void mnuViewStatusBar_Click();
+    void TAGLink_Click();
+    void TAGImage_Click();
+    void TAGMail_Click();
+    void TAGH1_Click();
+    void TAGFont_Click();
+    void TAGbold_Click();
+    void TAGitalic_Click();
+    void TAGunderline_Click();
+    void TAGbr_Click();
+    void TAGhr_Click();
+    void TAGli_Click();
+    void TAGleft_Click();
+    void TAGcenter_Click();
+    void TAGright_Click();
+    void frameC_Click();
+    void frameR_Click();
+    void mnuWindowCascade_Click();
+    void mnuWindowTileHorizontal_Click();
+    void mnuWindowTileVertical_Click();
+    void mnuWindowArrangeIcons_Click();
+    void tbToolBar_ButtonClick(const QString& key);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void rebuildWindowList();
+    void runTag(const char* item);
+    void toggleBar(const char* itemName, QWidget* bar);
+    void MDIForm_Unload();
+
+    Module1& m;
+    QString m_commandLine;
+    QMdiArea* m_mdi = nullptr;
+    ToolBar* m_toolBar = nullptr;
+    StatusBar* m_statusBar = nullptr;
+    platform::CommonDialog m_dialog;
+    QHash<QString, QAction*> m_actions;
+    QMenu* m_windowMenu = nullptr;
+    QList<QAction*> m_windowListActions;
+    QObject* m_shortcutFilter = nullptr;
+};

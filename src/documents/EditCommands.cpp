@@ -1,0 +1,39 @@
+#include "documents/EditCommands.h"
+
+#include "platform/Clipboard.h"
+
+namespace documents {
+
+void EditUndo(TextArea text)
+{
+    if (text.isNull())
+        return;
+    text.undo();
+    text.setFocus();
+}
+
+void EditCut(TextArea text)
+{
+    if (text.isNull())
+        return;
+    platform::ClipboardClear();
+    platform::ClipboardSetText(text.selectedText());
+    text.setSelectedText(QString());
+}
+
+void EditCopy(TextArea text)
+{
+    if (text.isNull())
+        return;
+    platform::ClipboardClear();
+    platform::ClipboardSetText(text.selectedText());
+}
+
+void EditPaste(TextArea text)
+{
+    if (text.isNull())
+        return;
+    text.setSelectedText(platform::ClipboardGetText());
+}
+
+} // namespace documents

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "documents/TextArea.h"
+
+namespace documents {
+
+// The Edit menu's commands on a text area; each does nothing on a null one.
+void EditUndo(TextArea text);
+void EditCut(TextArea text);
+void EditCopy(TextArea text);
+void EditPaste(TextArea text);
+
+} // namespace documents

@@ -1,0 +1,214 @@
+#include "documents/TextArea.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+constexpr QChar ParagraphSeparator(0x2029);
+constexpr QChar LineSeparator(0x2028);
+} // namespace
+
+TextArea::TextArea(QWidget* widget) : m_widget(widget) {}
+
+bool TextArea::isNull() const
+{
+    return !plain() && !line();
+}
+
+QWidget* TextArea::widget() const
+{
+    return m_widget.data();
+}
+
+QPlainTextEdit* TextArea::plain() const
+{
+    return qobject_cast<QPlainTextEdit*>(m_widget.data());
+}
+
+QLineEdit* TextArea::line() const
+{
+    return qobject_cast<QLineEdit*>(m_widget.data());
+}
+
+QString TextArea::toWidgetText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r') {
+            out += u'\n';
+            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+        } else if (c == u'\n') {
+            out += LineSeparator;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString TextArea::fromWidgetText(const QString& raw)
+{
+    QString out;
+    out.reserve(raw.size() + raw.size() / 16);
+    for (const QChar c : raw) {
+        if (c == ParagraphSeparator)
+            out += u"\r\n";
+        else if (c == LineSeparator)
+            out += u'\n';
+        else
+            out += c;
+    }
+    return out;
+}
+
+int TextArea::toContract(int widgetPos) const
+{
+    // Every block break before the position stands for two characters, CR and LF.
+    const QTextBlock block = plain()->document()->findBlock(widgetPos);
+    return widgetPos + (block.isValid() ? block.blockNumber() : 0);
+}
+
+int TextArea::toWidget(int contractPos) const
+{
+    QTextDocument* doc = plain()->document();
+    if (contractPos <= 0)
+        return 0;
+    // The last block whose start, counted in the program's terms, is at or before the position.
+    int lo = 0;
+    int hi = doc->blockCount() - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        const QTextBlock b = doc->findBlockByNumber(mid);
+        if (b.position() + mid <= contractPos)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    const QTextBlock block = doc->findBlockByNumber(lo);
+    const int end = block.position() + block.length() - 1; // before the block break
+    return std::min(contractPos - lo, end);
+}
+
+QString TextArea::text() const
+{
+    if (QPlainTextEdit* p = plain())
+        return fromWidgetText(p->document()->toRawText());
+    if (QLineEdit* l = line())
+        return l->text();
+    return {};
+}
+
+void TextArea::setText(const QString& text)
+{
+    if (QPlainTextEdit* p = plain()) {
+        QTextCursor cursor(p->document());
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(toWidgetText(text));
+        cursor.endEditBlock();
+        cursor.setPosition(0);
+        p->setTextCursor(cursor);
+    } else if (QLineEdit* l = line()) {
+        l->selectAll();
+        l->insert(text);
+        l->setCursorPosition(0);
+    }
+}
+
+void TextArea::initText(const QString& text)
+{
+    if (QPlainTextEdit* p = plain()) {
+        p->setPlainText(toWidgetText(text));
+        p->document()->setModified(false);
+        QTextCursor cursor(p->document());
+        p->setTextCursor(cursor);
+    } else if (QLineEdit* l = line()) {
+        l->setText(text);
+        l->setModified(false);
+        l->setCursorPosition(0);
+    }
+}
+
+QString TextArea::selectedText() const
+{
+    if (QPlainTextEdit* p = plain())
+        return fromWidgetText(p->textCursor().selectedText());
+    if (QLineEdit* l = line())
+        return l->selectedText();
+    return {};
+}
+
+void TextArea::setSelectedText(const QString& text)
+{
+    if (QPlainTextEdit* p = plain()) {
+        QTextCursor cursor = p->textCursor();
+        cursor.insertText(toWidgetText(text));
+        p->setTextCursor(cursor);
+    } else if (QLineEdit* l = line()) {
+        l->insert(text);
+    }
+}
+
+int TextArea::selStart() const
+{
+    if (QPlainTextEdit* p = plain())
+        return toContract(p->textCursor().selectionStart());
+    if (QLineEdit* l = line())
+        return l->hasSelectedText() ? l->selectionStart() : l->cursorPosition();
+    return 0;
+}
+
+int TextArea::selLength() const
+{
+    if (QPlainTextEdit* p = plain()) {
+        const QTextCursor cursor = p->textCursor();
+        return toContract(cursor.selectionEnd()) - toContract(cursor.selectionStart());
+    }
+    if (QLineEdit* l = line())
+        return int(l->selectedText().size());
+    return 0;
+}
+
+void TextArea::setSelStart(int start)
+{
+    if (QPlainTextEdit* p = plain()) {
+        QTextCursor cursor(p->document());
+        cursor.setPosition(toWidget(start));
+        p->setTextCursor(cursor);
+    } else if (QLineEdit* l = line()) {
+        l->setCursorPosition(start);
+    }
+}
+
+void TextArea::setSelLength(int length)
+{
+    const int start = selStart();
+    if (QPlainTextEdit* p = plain()) {
+        QTextCursor cursor(p->document());
+        cursor.setPosition(toWidget(start));
+        cursor.setPosition(toWidget(start + std::max(0, length)), QTextCursor::KeepAnchor);
+        p->setTextCursor(cursor);
+    } else if (QLineEdit* l = line()) {
+        l->setSelection(start, std::max(0, length));
+    }
+}
+
+void TextArea::setFocus()
+{
+    if (QWidget* w = m_widget.data())
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+void TextArea::undo()
+{
+    if (QPlainTextEdit* p = plain())
+        p->undo();
+    else if (QLineEdit* l = line())
+        l->undo();
+}

@@ -1,0 +1,131 @@
+#include "documents/frmDocument.h"
+
+#include "app/Module1.h"
+#include "app/frmMain.h"
+#include "documents/TextArea.h"
+#include "platform/SystemColors.h"
+#include "platform/Twips.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QTextCursor>
+
+DocumentTextEdit::DocumentTextEdit(Module1& module, QWidget* parent)
+    : QPlainTextEdit(parent), m(module)
+{
+    setObjectName(QStringLiteral("txtText"));
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, QColor(238, 255, 238));
+    pal.setColor(QPalette::Text, platform::appWorkspaceColor());
+    setPalette(pal);
+    setFont(frmDocument::documentFont());
+}
+
+void DocumentTextEdit::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Shift)
+        m.ShiftDown = 1;
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    // The modifiers of this very key decide, so a Shift release missed while another window
+    // had the focus cannot turn a plain Enter into "<br>".
+    if (enter && (event->modifiers() & Qt::ShiftModifier)) {
+        m.ShiftDown = 1;
+        QTextCursor cursor = textCursor();
+        cursor.beginEditBlock();
+        cursor.insertText(QStringLiteral("<br>"));
+        cursor.insertBlock();
+        cursor.endEditBlock();
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void DocumentTextEdit::keyReleaseEvent(QKeyEvent* event)
+{
+    if (m.ShiftDown == 1 && event->key() == Qt::Key_Shift)
+        m.ShiftDown = 0;
+    QPlainTextEdit::keyReleaseEvent(event);
+}
+
+frmDocument::frmDocument(Module1& module, QWidget* parent) : QWidget(parent), m(module)
+{
+    setObjectName(QStringLiteral("frmDocument"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/document.png")));
+    txtText = new DocumentTextEdit(m, this);
+    Form_Resize();
+}
+
+QFont frmDocument::documentFont()
+{
+    // Both CJK fonts draw ASCII at half and kanji at full width, as a fixed-pitch font should.
+    static const QFont font = [] {
+        const QStringList families = QFontDatabase::families();
+        for (const QString& name :
+             {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP")}) {
+            if (families.contains(name)) {
+                QFont f(name);
+                f.setPointSizeF(13.5);
+                f.setStyleHint(QFont::TypeWriter);
+                return f;
+            }
+        }
+        QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        f.setPointSizeF(13.5);
+        return f;
+    }();
+    return font;
+}
+
+QSize frmDocument::sizeHint() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QMdiArea*>(w))
+            return area->viewport()->size() * 3 / 4;
+    }
+    return platform::twipsToPixelsSize(4800, 3600);
+}
+
+void frmDocument::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmDocument::Form_Resize()
+{
+    const int margin = platform::twipsToPixelsX(100);
+    const int marginY = platform::twipsToPixelsY(100);
+    const int width = this->width() - 2 * margin;
+    const int height = this->height() - 2 * marginY;
+    // Too small to lay out (minimized, say): keep the last place and size.
+    if (width < 0 || height < 0)
+        return;
+    txtText->setGeometry(margin, marginY, width, height);
+}
+
+void frmDocument::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+}
+
+namespace documents {
+
+frmDocument* CreateDocumentWindow(frmMain& main, const QString& caption, const QString& text)
+{
+    auto* doc = new frmDocument(main.module());
+    doc->setWindowTitle(caption);
+    main.AddChild(doc);
+    TextArea(doc->txtText).initText(text);
+    return doc;
+}
+
+} // namespace documents

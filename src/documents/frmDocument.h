@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QWidget>
+
+struct Module1;
+class frmMain;
+
+// The document's text area: Shift+Enter puts "<br>" before the line break.
+class DocumentTextEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    DocumentTextEdit(Module1& module, QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    Module1& m;
+};
+
+// A document window: one page as plain text; its caption is its file's full path or the
+// untitled name.
+class frmDocument : public QWidget {
+    Q_OBJECT
+public:
+    frmDocument(Module1& module, QWidget* parent = nullptr);
+
+    DocumentTextEdit* txtText = nullptr;
+
+    static QFont documentFont();
+    // Like a new MDI child on other systems: three quarters of the frame's client area.
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Form_Resize();
+    Module1& m;
+};
+
+namespace documents {
+
+inline const QString UntitledName = QStringLiteral("新規作成.htm");
+
+// Creates and shows a document window (it becomes the active child), sets its caption and
+// fills it with the text; the text counts as unchanged.
+frmDocument* CreateDocumentWindow(frmMain& main, const QString& caption, const QString& text);
+
+} // namespace documents

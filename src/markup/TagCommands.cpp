@@ -1,0 +1,23 @@
+#include "markup/TagCommands.h"
+
+#include "app/Module1.h"
+#include "app/frmMain.h"
+#include "documents/ActiveText.h"
+#include "markup/TagTable.h"
+
+namespace markup {
+
+void RunTagCommand(Module1& module, const TagEntry& tag)
+{
+    documents::RedirectFromTableMaker(module);
+    if (!module.MainForm)
+        return;
+    TextArea text = documents::ActiveTextArea(module.MainForm->mdiArea());
+    if (text.isNull())
+        return;
+    // A placing tag does not read the selection it replaces.
+    const QString selected = tag.kind == TagKind::Wrap ? text.selectedText() : QString();
+    text.setSelectedText(TagInsertion(tag, selected));
+}
+
+} // namespace markup

@@ -1,0 +1,26 @@
+#include "platform/Clipboard.h"
+
+#include "platform/LineEnds.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace platform {
+
+void ClipboardClear()
+{
+    QGuiApplication::clipboard()->clear();
+}
+
+void ClipboardSetText(const QString& text)
+{
+    // Linux programs expect LF line ends on the clipboard.
+    QGuiApplication::clipboard()->setText(crLfToLf(text));
+}
+
+QString ClipboardGetText()
+{
+    return toCrLf(QGuiApplication::clipboard()->text());
+}
+
+} // namespace platform

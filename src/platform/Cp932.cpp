@@ -1,0 +1,203 @@
+#include "platform/Cp932.h"
+
+#include <QtGlobal>
+
+#include <array>
+#include <cerrno>
+#include <iconv.h>
+
+namespace platform {
+
+namespace {
+
+constexpr char16_t NoChar = 0xFFFF;   // never produced by CP932
+constexpr quint16 NoCode = 0xFFFF;    // 0xFF is never a trail byte
+constexpr char16_t KeptByteBase = 0xDC00;
+
+// One iconv conversion descriptor, used for one short conversion at a time.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (isValid())
+            iconv_close(m_cd);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool isValid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts all of the input in one go; -1 when any of it does not convert.
+    int convert(const char* in, size_t inSize, char* out, size_t outSize)
+    {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        char* inPtr = const_cast<char*>(in);
+        char* outPtr = out;
+        size_t outLeft = outSize;
+        if (iconv(m_cd, &inPtr, &inSize, &outPtr, &outLeft) == size_t(-1) || inSize != 0)
+            return -1;
+        // A stateless code page needs no flush, but ask anyway so nothing is held back.
+        if (iconv(m_cd, nullptr, nullptr, &outPtr, &outLeft) == size_t(-1))
+            return -1;
+        return int(outPtr - out);
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+// The one character a CP932 byte sequence decodes to, or NoChar.
+char16_t decodeOne(Converter& toUtf32, const char* bytes, size_t size)
+{
+    unsigned char out[16];
+    if (toUtf32.convert(bytes, size, reinterpret_cast<char*>(out), sizeof out) != 4)
+        return NoChar;
+    const char32_t c = char32_t(out[0]) | char32_t(out[1]) << 8 | char32_t(out[2]) << 16 |
+                       char32_t(out[3]) << 24;
+    if (c >= 0x10000 || QChar::isSurrogate(c) || c == NoChar)
+        return NoChar;
+    return char16_t(c);
+}
+
+struct DecodeTables {
+    std::array<char16_t, 256> single;
+    std::array<char16_t, 65536> pair; // (lead << 8) | trail; NoChar for any non-lead
+
+    DecodeTables()
+    {
+        single.fill(NoChar);
+        pair.fill(NoChar);
+        Converter toUtf32("UTF-32LE", "CP932");
+        if (!toUtf32.isValid()) {
+            // Without the gconv modules keep ASCII readable; every other byte still survives.
+            qWarning("iconv has no CP932: only ASCII will decode");
+            for (int b = 0; b < 0x80; ++b)
+                single[b] = char16_t(b);
+            return;
+        }
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            single[b] = decodeOne(toUtf32, &byte, 1);
+        }
+        // Only a byte that does not decode alone can start a pair.
+        for (int l = 0; l < 256; ++l) {
+            if (single[l] != NoChar)
+                continue;
+            for (int t = 0; t < 256; ++t) {
+                const char bytes[2] = {char(l), char(t)};
+                pair[l << 8 | t] = decodeOne(toUtf32, bytes, 2);
+            }
+        }
+    }
+};
+
+struct EncodeTables {
+    // A single byte below 0x100, a lead/trail pair as lead << 8 | trail, or NoCode.
+    std::array<quint16, 65536> code;
+
+    EncodeTables()
+    {
+        code.fill(NoCode);
+        Converter fromUtf32("CP932", "UTF-32LE");
+        if (!fromUtf32.isValid()) {
+            qWarning("iconv has no CP932: only ASCII will encode");
+            for (int c = 0; c < 0x80; ++c)
+                code[c] = quint16(c);
+            return;
+        }
+        // Ask iconv for every character instead of inverting the decode table: it also
+        // encodes some characters no byte decodes to (U+00A5, U+2016, ...) and picks one code
+        // for each NEC/IBM duplicate.
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            if (QChar::isSurrogate(c))
+                continue;
+            const unsigned char in[4] = {uchar(c), uchar(c >> 8), 0, 0};
+            unsigned char out[8];
+            const int n = fromUtf32.convert(reinterpret_cast<const char*>(in), 4,
+                                            reinterpret_cast<char*>(out), sizeof out);
+            if (n == 1)
+                code[c] = out[0];
+            else if (n == 2 && out[0] >= 0x80)
+                code[c] = quint16(out[0] << 8 | out[1]);
+        }
+    }
+};
+
+const DecodeTables& decodeTables()
+{
+    static const DecodeTables tables;
+    return tables;
+}
+
+const EncodeTables& encodeTables()
+{
+    static const EncodeTables tables;
+    return tables;
+}
+
+void appendReference(QByteArray& out, char32_t c)
+{
+    out += "&#";
+    out += QByteArray::number(uint(c));
+    out += ';';
+}
+
+} // namespace
+
+QString DecodeCp932(QByteArrayView bytes)
+{
+    const DecodeTables& t = decodeTables();
+    // Every byte or pair gives exactly one UTF-16 unit, so the text is never longer.
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    char16_t* const begin = out;
+    const uchar* in = reinterpret_cast<const uchar*>(bytes.data());
+    const uchar* const end = in + bytes.size();
+    while (in != end) {
+        const uchar b = *in++;
+        char16_t c = t.single[b];
+        if (c == NoChar) {
+            if (in != end && (c = t.pair[b << 8 | *in]) != NoChar)
+                ++in;
+            else
+                c = KeptByteBase + b; // the next byte is decoded afresh
+        }
+        *out++ = c;
+    }
+    text.truncate(out - begin);
+    return text;
+}
+
+QByteArray EncodeCp932(QStringView text)
+{
+    const EncodeTables& t = encodeTables();
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    const char16_t* in = text.utf16();
+    const char16_t* const end = in + text.size();
+    while (in != end) {
+        const char16_t c = *in++;
+        if (QChar::isSurrogate(c)) {
+            if (QChar::isHighSurrogate(c) && in != end && QChar::isLowSurrogate(*in))
+                appendReference(out, QChar::surrogateToUcs4(c, *in++));
+            else if (c >= KeptByteBase + 0x80 && c <= KeptByteBase + 0xFF)
+                out += char(c - KeptByteBase);
+            else
+                appendReference(out, c);
+            continue;
+        }
+        const quint16 code = t.code[c];
+        if (code == NoCode) {
+            appendReference(out, c);
+        } else if (code < 0x100) {
+            out += char(code);
+        } else {
+            out += char(code >> 8);
+            out += char(code & 0xFF);
+        }
+    }
+    return out;
+}
+
+} // namespace platform

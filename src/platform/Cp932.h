@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+namespace platform {
+
+// Windows code page 932 with the table glibc iconv has for "CP932". A byte that does not
+// decode comes back as the lone surrogate U+DC00 + byte, so that encoding gives it back.
+QString DecodeCp932(QByteArrayView bytes);
+
+// A character the code page cannot hold is written as "&#N;" (its code point in decimal):
+// a page should never lose text silently on saving.
+QByteArray EncodeCp932(QStringView text);
+
+} // namespace platform

@@ -1,0 +1,92 @@
+#include "platform/Dialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace platform {
+
+namespace {
+
+const QString AppTitle = QStringLiteral("Quillmere");
+
+class QtDialogHost final : public DialogHost {
+public:
+    void message(QWidget* owner, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, AppTitle, text, QMessageBox::Ok, owner);
+        box.exec();
+    }
+
+    Answer question(QWidget* owner, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, AppTitle, text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+        switch (box.exec()) {
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        default:
+            return Answer::Cancel;
+        }
+    }
+
+    std::optional<QString> fileDialog(QWidget* owner, const FileDialogRequest& request) override
+    {
+        QFileDialog dialog(owner);
+        const bool save = request.kind == FileDialogKind::Save;
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+        dialog.setNameFilter(request.nameFilter);
+        dialog.setDefaultSuffix(request.defaultSuffix);
+        if (!request.initialPath.isEmpty()) {
+            const QFileInfo initial(request.initialPath);
+            if (initial.isDir()) {
+                dialog.setDirectory(initial.absoluteFilePath());
+            } else if (initial.absoluteDir().exists()) {
+                dialog.setDirectory(initial.absolutePath());
+                dialog.selectFile(initial.fileName());
+            }
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    }
+};
+
+QtDialogHost& qtHost()
+{
+    static QtDialogHost host;
+    return host;
+}
+
+DialogHost* installed = nullptr;
+
+} // namespace
+
+DialogHost& dialogHost()
+{
+    return installed ? *installed : qtHost();
+}
+
+void setDialogHost(DialogHost* host)
+{
+    installed = host;
+}
+
+void MsgBox(QWidget* owner, const QString& text)
+{
+    dialogHost().message(owner, text);
+}
+
+Answer AskYesNoCancel(QWidget* owner, const QString& text)
+{
+    return dialogHost().question(owner, text);
+}
+
+} // namespace platform

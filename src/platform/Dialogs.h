@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace platform {
+
+enum class Answer { Yes, No, Cancel };
+
+enum class FileDialogKind { Open, Save };
+
+// What a file dialog is asked to show, already in Qt's terms.
+struct FileDialogRequest {
+    FileDialogKind kind = FileDialogKind::Open;
+    QString nameFilter;      // Qt form: "desc (patterns);;desc (patterns)"
+    QString initialPath;     // a full path, or a folder, or empty
+    QString defaultSuffix;   // added to a typed name without an extension
+    bool confirmOverwrite = false;
+};
+
+// Every modal message box and file dialog of the program goes through one host. The program
+// uses the real Qt dialogs; a test installs a scripted host, so no modal box ever opens there.
+class DialogHost {
+public:
+    virtual ~DialogHost() = default;
+    // A message with an OK button only.
+    virtual void message(QWidget* owner, const QString& text) = 0;
+    // A question with Yes, No and Cancel.
+    virtual Answer question(QWidget* owner, const QString& text) = 0;
+    // The chosen full path, or nothing when the user cancels.
+    virtual std::optional<QString> fileDialog(QWidget* owner, const FileDialogRequest& request) = 0;
+};
+
+DialogHost& dialogHost();
+// Installs a host; nullptr puts the real dialogs back.
+void setDialogHost(DialogHost* host);
+
+// Message box: caption "Quillmere", the text, OK, no icon.
+void MsgBox(QWidget* owner, const QString& text);
+Answer AskYesNoCancel(QWidget* owner, const QString& text);
+
+} // namespace platform

@@ -1,0 +1,31 @@
+#include "platform/Settings.h"
+
+#include <QSettings>
+
+namespace platform {
+
+namespace {
+QString settingKey(const QString& section, const QString& key)
+{
+    return section + QLatin1Char('/') + key;
+}
+} // namespace
+
+QString GetSetting(const QString& appName, const QString& section, const QString& key,
+                   const QString& defaultText)
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quillmere"),
+                    appName);
+    const QVariant value = store.value(settingKey(section, key));
+    return value.isValid() ? value.toString() : defaultText;
+}
+
+void SaveSetting(const QString& appName, const QString& section, const QString& key,
+                 const QString& text)
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quillmere"),
+                    appName);
+    store.setValue(settingKey(section, key), text);
+}
+
+} // namespace platform

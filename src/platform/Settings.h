@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The per-user settings store: texts addressed by application name, section and key.
+// Kept with QSettings under organisation "Quillmere" ($XDG_CONFIG_HOME/Quillmere/<app>.conf).
+QString GetSetting(const QString& appName, const QString& section, const QString& key,
+                   const QString& defaultText);
+void SaveSetting(const QString& appName, const QString& section, const QString& key,
+                 const QString& text);
+
+} // namespace platform

@@ -1,0 +1,14 @@
+#include "platform/SystemColors.h"
+
+#include <QApplication>
+#include <QPalette>
+
+namespace platform {
+
+QColor appWorkspaceColor()
+{
+    // QMdiArea paints its background with the palette's Dark role.
+    return QApplication::palette().color(QPalette::Dark);
+}
+
+} // namespace platform

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QColor>
+
+namespace platform {
+
+// The application-workspace colour: the background behind MDI child windows.
+QColor appWorkspaceColor();
+
+} // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+namespace platform {
+
+// Window places and sizes are kept in twips, 1440 to the inch.
+constexpr int TwipsPerInch = 1440;
+
+int logicalDpiX();
+int logicalDpiY();
+
+int twipsToPixelsX(double twips);
+int twipsToPixelsY(double twips);
+double pixelsToTwipsX(int pixels);
+double pixelsToTwipsY(int pixels);
+
+QPoint twipsToPixels(double left, double top);
+QSize twipsToPixelsSize(double width, double height);
+QRect twipsToPixelsRect(double left, double top, double width, double height);
+
+} // namespace platform

@@ -1,0 +1,179 @@
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+ScriptedDialogs* g_dialogs = nullptr;
+
+const char* kindName(ScriptedDialogs::Shown::Kind kind)
+{
+    switch (kind) {
+    case ScriptedDialogs::Shown::Message:
+        return "message box";
+    case ScriptedDialogs::Shown::Question:
+        return "question";
+    case ScriptedDialogs::Shown::FileDialog:
+        return "file dialog";
+    }
+    return "?";
+}
+} // namespace
+
+ScriptedDialogs& dialogs()
+{
+    return *g_dialogs;
+}
+
+void ScriptedDialogs::expectMessage()
+{
+    m_steps.append(Step{Shown::Message, platform::Answer::Yes, std::nullopt});
+}
+
+void ScriptedDialogs::answerQuestion(platform::Answer answer)
+{
+    m_steps.append(Step{Shown::Question, answer, std::nullopt});
+}
+
+void ScriptedDialogs::chooseFile(const QString& path)
+{
+    m_steps.append(Step{Shown::FileDialog, platform::Answer::Yes, path});
+}
+
+void ScriptedDialogs::cancelFile()
+{
+    m_steps.append(Step{Shown::FileDialog, platform::Answer::Cancel, std::nullopt});
+}
+
+QStringList ScriptedDialogs::messages() const
+{
+    QStringList list;
+    for (const Shown& s : shown) {
+        if (s.kind == Shown::Message)
+            list << s.text;
+    }
+    return list;
+}
+
+void ScriptedDialogs::reset()
+{
+    m_steps.clear();
+    shown.clear();
+}
+
+bool ScriptedDialogs::take(Shown::Kind kind, const QString& what, Step& step)
+{
+    if (m_steps.isEmpty() || m_steps.constFirst().kind != kind) {
+        const QByteArray why = QByteArray("unscripted ") + kindName(kind) + ": " + what.toUtf8();
+        QTest::qFail(why.constData(), __FILE__, __LINE__);
+        return false;
+    }
+    step = m_steps.takeFirst();
+    return true;
+}
+
+void ScriptedDialogs::message(QWidget*, const QString& text)
+{
+    shown.append(Shown{Shown::Message, text, {}});
+    Step step;
+    take(Shown::Message, text, step);
+}
+
+platform::Answer ScriptedDialogs::question(QWidget*, const QString& text)
+{
+    shown.append(Shown{Shown::Question, text, {}});
+    Step step;
+    return take(Shown::Question, text, step) ? step.answer : platform::Answer::Cancel;
+}
+
+std::optional<QString> ScriptedDialogs::fileDialog(QWidget*,
+                                                   const platform::FileDialogRequest& request)
+{
+    shown.append(Shown{Shown::FileDialog, {}, request});
+    Step step;
+    if (!take(Shown::FileDialog, request.nameFilter, step))
+        return std::nullopt;
+    return step.file;
+}
+
+MainFixture::MainFixture(const QString& commandLine, bool load)
+{
+    dialogs().reset();
+    main = std::make_unique<frmMain>(module, commandLine);
+    if (load)
+        main->MDIForm_Load();
+}
+
+MainFixture::~MainFixture()
+{
+    if (dialogs().pending() > 0)
+        QTest::qFail("a scripted dialog was never shown", __FILE__, __LINE__);
+    // Close without the exit path's questions: a test that wants them closes the window itself.
+    main.reset();
+    QApplication::processEvents();
+    dialogs().reset();
+}
+
+void MainFixture::showActive()
+{
+    main->show();
+    main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main.get()));
+}
+
+void MainFixture::trigger(const char* actionName)
+{
+    QAction* a = main->action(QString::fromLatin1(actionName));
+    QVERIFY2(a, actionName);
+    a->trigger();
+}
+
+QList<QMdiSubWindow*> MainFixture::children() const
+{
+    return main->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+}
+
+QMdiSubWindow* MainFixture::activeChild() const
+{
+    return main->ActiveChild();
+}
+
+QPlainTextEdit* MainFixture::activeEdit() const
+{
+    QMdiSubWindow* sub = activeChild();
+    return sub ? sub->widget()->findChild<QPlainTextEdit*>(QStringLiteral("txtText")) : nullptr;
+}
+
+void clearSettings()
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quillmere"),
+                    QStringLiteral("Quillmere"));
+    store.clear();
+    store.sync();
+}
+
+void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+int runQuillmereTest(int argc, char** argv, QObject* test)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    ScriptedDialogs scripted;
+    g_dialogs = &scripted;
+    platform::setDialogHost(&scripted);
+    const int result = QTest::qExec(test, argc, argv);
+    platform::setDialogHost(nullptr);
+    g_dialogs = nullptr;
+    return result;
+}

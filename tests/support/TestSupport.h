@@ -1,0 +1,83 @@
+#pragma once
+
+#include "app/Module1.h"
+#include "app/frmMain.h"
+#include "platform/Dialogs.h"
+
+#include <QList>
+#include <QTest>
+#include <memory>
+
+class QPlainTextEdit;
+class QMdiSubWindow;
+
+// Answers every message box and file dialog of a test from a script. A dialog the test did
+// not script fails the test at once (and answers Cancel), instead of opening a modal box.
+class ScriptedDialogs final : public platform::DialogHost {
+public:
+    struct Shown {
+        enum Kind { Message, Question, FileDialog } kind;
+        QString text;                       // message or question text
+        platform::FileDialogRequest request; // for file dialogs
+    };
+
+    void expectMessage();
+    void answerQuestion(platform::Answer answer);
+    void chooseFile(const QString& path);
+    void cancelFile();
+
+    // What was shown since the last reset, in order.
+    QList<Shown> shown;
+    QStringList messages() const;
+    int pending() const { return int(m_steps.size()); }
+    void reset();
+
+    void message(QWidget* owner, const QString& text) override;
+    platform::Answer question(QWidget* owner, const QString& text) override;
+    std::optional<QString> fileDialog(QWidget* owner,
+                                      const platform::FileDialogRequest& request) override;
+
+private:
+    struct Step {
+        Shown::Kind kind;
+        platform::Answer answer = platform::Answer::Cancel;
+        std::optional<QString> file;
+    };
+    bool take(Shown::Kind kind, const QString& what, Step& step);
+    QList<Step> m_steps;
+};
+
+ScriptedDialogs& dialogs();
+
+// A fresh Module1 and main window for one test function.
+struct MainFixture {
+    explicit MainFixture(const QString& commandLine = QString(), bool load = true);
+    ~MainFixture();
+    Module1 module;
+    std::unique_ptr<frmMain> main;
+
+    // Shows the main window and makes it the active window, so that shortcuts reach it.
+    void showActive();
+    void trigger(const char* actionName);
+    QList<QMdiSubWindow*> children() const;
+    QMdiSubWindow* activeChild() const;
+    // The text area of the active child, as a plain text edit, or null.
+    QPlainTextEdit* activeEdit() const;
+};
+
+// Clears the settings store of the program (it lives under a temporary XDG_CONFIG_HOME).
+void clearSettings();
+
+// Sends Japanese or other text as key events (QTest::keyClicks aborts on such text).
+void typeText(QWidget* widget, const QString& text);
+
+// Sets up the offscreen platform, a temporary settings folder and the scripted dialogs, then
+// runs the test object.
+int runQuillmereTest(int argc, char** argv, QObject* test);
+
+#define QUILLMERE_TEST_MAIN(TestClass)                                                             \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        TestClass test;                                                                            \
+        return runQuillmereTest(argc, argv, &test);                                                \
+    }
