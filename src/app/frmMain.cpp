@@ -13,6 +13,7 @@
 #include "markup/TagTable.h"
 #include "platform/SystemColors.h"
 #include "platform/Twips.h"
+#include "tools/frmSearch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -276,7 +277,10 @@ void frmMain::mnuEditPaste_Click()
     documents::EditPaste(documents::ActiveTextArea(m_mdi));
 }
 
-void frmMain::mnuSearch_Click() {}
+void frmMain::mnuSearch_Click()
+{
+    tools::SearchCommand(*this);
+}
 
 void frmMain::toggleBar(const char* itemName, QWidget* bar)
 {

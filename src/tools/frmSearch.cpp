@@ -1,0 +1,7 @@
+#include "tools/frmSearch.h"
+
+namespace tools {
+
+void SearchCommand(frmMain&) {}
+
+} // namespace tools
