@@ -1,4 +1,373 @@
 #include "support/TestSupport.h"
-class T : public QObject { Q_OBJECT private slots: void dummy() {} };
-QUILLMERE_TEST_MAIN(T)
+
+#include "documents/ActiveText.h"
+#include "documents/TextArea.h"
+#include "documents/frmDocument.h"
+#include "platform/Twips.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPlainTextEdit>
+
+class TestDocument : public QObject {
+    Q_OBJECT
+private slots:
+    void selectionAcrossLineEnds_data();
+    void selectionAcrossLineEnds();
+    void assignSelectedText_data();
+    void assignSelectedText();
+    void wholeTextAssignmentIsOneUndo();
+    void lineEndsSurviveTheWidget_data();
+    void lineEndsSurviveTheWidget();
+    void lineEditTextArea();
+
+    void shiftEnterInsertsBreakTag_data();
+    void shiftEnterInsertsBreakTag();
+    void missedShiftReleaseLeavesEnterPlain();
+    void shiftReleasedInOtherDocumentClearsFlag();
+
+    void copyAndCut_data();
+    void copyAndCut();
+    void pasteTakesClipboardLineEnds();
+    void pasteWithoutTextDeletesSelection();
+    void undoRevertsLastEdit();
+    void editCommandsFollowActiveChild();
+
+    void marginsAndTooSmallWindow();
+    void redirectFromTableMaker();
+};
+
+namespace {
+frmDocument* newDocument(MainFixture& f, const QString& text)
+{
+    return documents::CreateDocumentWindow(*f.main, documents::UntitledName, text);
+}
+} // namespace
+
+void TestDocument::selectionAcrossLineEnds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("selected");
+    const QString text = QStringLiteral("ab\r\ncd\r\n\r\nえふ");
+    QTest::newRow("first line") << text << 0 << 2 << QStringLiteral("ab");
+    QTest::newRow("over one line end") << text << 1 << 4 << QStringLiteral("b\r\nc");
+    QTest::newRow("second line") << text << 4 << 2 << QStringLiteral("cd");
+    QTest::newRow("empty line and kana") << text << 8 << 4 << QStringLiteral("\r\nえふ");
+    QTest::newRow("whole") << text << 0 << 12 << text;
+    QTest::newRow("past the end is clamped") << text << 10 << 50 << QStringLiteral("えふ");
+}
+
+void TestDocument::selectionAcrossLineEnds()
+{
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, selected);
+    MainFixture f;
+    TextArea area(newDocument(f, text)->txtText);
+    area.setSelStart(start);
+    area.setSelLength(length);
+    QCOMPARE(area.selectedText(), selected);
+    QCOMPARE(area.selStart(), start);
+    QCOMPARE(area.selLength(), selected.size());
+    QCOMPARE(area.text(), text);
+}
+
+void TestDocument::assignSelectedText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("insert");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("insert at caret") << QStringLiteral("abc") << 1 << 0 << QStringLiteral("XY")
+                                     << QStringLiteral("aXYbc");
+    QTest::newRow("replace selection") << QStringLiteral("abc") << 0 << 2 << QStringLiteral("Z")
+                                       << QStringLiteral("Zc");
+    QTest::newRow("insert line break") << QStringLiteral("ab\r\ncd") << 5 << 0
+                                       << QStringLiteral("1\r\n2") << QStringLiteral("ab\r\nc1\r\n2d");
+    QTest::newRow("replace across lines") << QStringLiteral("ab\r\ncd") << 1 << 4
+                                          << QStringLiteral("-") << QStringLiteral("a-d");
+    QTest::newRow("delete") << QStringLiteral("ab\r\ncd") << 2 << 2 << QString()
+                            << QStringLiteral("abcd");
+}
+
+void TestDocument::assignSelectedText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, insert);
+    QFETCH(QString, result);
+    MainFixture f;
+    TextArea area(newDocument(f, text)->txtText);
+    area.setSelStart(start);
+    area.setSelLength(length);
+    area.setSelectedText(insert);
+    QCOMPARE(area.text(), result);
+    QCOMPARE(area.selStart(), start + insert.size());
+    QCOMPARE(area.selLength(), 0);
+}
+
+void TestDocument::wholeTextAssignmentIsOneUndo()
+{
+    MainFixture f;
+    frmDocument* doc = newDocument(f, QStringLiteral("one\r\ntwo"));
+    TextArea area(doc->txtText);
+    area.setSelStart(5);
+    area.setSelectedText(QStringLiteral("2"));
+    area.setText(QStringLiteral("new\r\ntext\r\n"));
+    QCOMPARE(area.text(), QStringLiteral("new\r\ntext\r\n"));
+    QCOMPARE(area.selStart(), 0);
+    QCOMPARE(area.selLength(), 0);
+    area.undo();
+    QCOMPARE(area.text(), QStringLiteral("one\r\n2two"));
+}
+
+void TestDocument::lineEndsSurviveTheWidget_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("readBack");
+    QTest::newRow("CR LF") << QStringLiteral("a\r\nb\r\n") << QStringLiteral("a\r\nb\r\n");
+    QTest::newRow("lone LF stays a LF") << QStringLiteral("a\nb\r\n") << QStringLiteral("a\nb\r\n");
+    QTest::newRow("lone CR becomes CR LF") << QStringLiteral("a\rb") << QStringLiteral("a\r\nb");
+    QTest::newRow("no-break space") << QStringLiteral("a\u00A0b") << QStringLiteral("a\u00A0b");
+    const QString lone = QStringLiteral("a") + QChar(0xDC80) + QStringLiteral("b");
+    QTest::newRow("undecodable byte kept as lone surrogate") << lone << lone;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestDocument::lineEndsSurviveTheWidget()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, readBack);
+    MainFixture f;
+    TextArea area(newDocument(f, text)->txtText);
+    QCOMPARE(area.text(), readBack);
+    area.setText(text);
+    QCOMPARE(area.text(), readBack);
+}
+
+void TestDocument::lineEditTextArea()
+{
+    QLineEdit edit;
+    edit.setText(QStringLiteral("#000000"));
+    TextArea area(&edit);
+    area.setSelStart(1);
+    area.setSelLength(2);
+    QCOMPARE(area.selectedText(), QStringLiteral("00"));
+    area.setSelectedText(QStringLiteral("FF"));
+    QCOMPARE(area.text(), QStringLiteral("#FF0000"));
+    QCOMPARE(area.selStart(), 3);
+    area.setText(QStringLiteral("x"));
+    QCOMPARE(area.selStart(), 0);
+    QVERIFY(TextArea(nullptr).isNull());
+}
+
+void TestDocument::shiftEnterInsertsBreakTag_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("caret");
+    QTest::newRow("at caret") << 2 << 0 << QStringLiteral("ab<br>\r\ncd") << 8;
+    QTest::newRow("replaces selection") << 1 << 2 << QStringLiteral("a<br>\r\nd") << 7;
+}
+
+void TestDocument::shiftEnterInsertsBreakTag()
+{
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, result);
+    QFETCH(int, caret);
+    MainFixture f;
+    frmDocument* doc = newDocument(f, QStringLiteral("abcd"));
+    TextArea area(doc->txtText);
+    area.setSelStart(start);
+    area.setSelLength(length);
+    QTest::keyPress(doc->txtText, Qt::Key_Shift, Qt::ShiftModifier);
+    QCOMPARE(f.module.ShiftDown, 1);
+    QTest::keyClick(doc->txtText, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyRelease(doc->txtText, Qt::Key_Shift, Qt::NoModifier);
+    QCOMPARE(f.module.ShiftDown, 0);
+    QCOMPARE(area.text(), result);
+    QCOMPARE(area.selStart(), caret);
+    // "<br>" and its line break go away together.
+    area.undo();
+    QCOMPARE(area.text(), QStringLiteral("abcd"));
+}
+
+void TestDocument::missedShiftReleaseLeavesEnterPlain()
+{
+    MainFixture f;
+    frmDocument* doc = newDocument(f, QStringLiteral("ab"));
+    TextArea area(doc->txtText);
+    area.setSelStart(1);
+    // Shift went down here and came up while another window had the focus.
+    QTest::keyPress(doc->txtText, Qt::Key_Shift, Qt::ShiftModifier);
+    QCOMPARE(f.module.ShiftDown, 1);
+    QTest::keyClick(doc->txtText, Qt::Key_Return, Qt::NoModifier);
+    QCOMPARE(area.text(), QStringLiteral("a\r\nb"));
+}
+
+void TestDocument::shiftReleasedInOtherDocumentClearsFlag()
+{
+    MainFixture f;
+    frmDocument* one = newDocument(f, QString());
+    frmDocument* two = newDocument(f, QString());
+    QTest::keyPress(one->txtText, Qt::Key_Shift, Qt::ShiftModifier);
+    QCOMPARE(f.module.ShiftDown, 1);
+    QTest::keyRelease(two->txtText, Qt::Key_Shift, Qt::NoModifier);
+    QCOMPARE(f.module.ShiftDown, 0);
+}
+
+void TestDocument::copyAndCut_data()
+{
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("textAfter");
+    QTest::newRow("copy two lines") << QByteArray("mnuEditCopy") << 4 << QStringLiteral("b\nc")
+                                    << QStringLiteral("ab\r\ncd");
+    QTest::newRow("cut two lines") << QByteArray("mnuEditCut") << 4 << QStringLiteral("b\nc")
+                                   << QStringLiteral("ad");
+    QTest::newRow("copy nothing") << QByteArray("mnuEditCopy") << 0 << QString()
+                                  << QStringLiteral("ab\r\ncd");
+    QTest::newRow("cut nothing") << QByteArray("mnuEditCut") << 0 << QString()
+                                 << QStringLiteral("ab\r\ncd");
+}
+
+void TestDocument::copyAndCut()
+{
+    QFETCH(QByteArray, action);
+    QFETCH(int, length);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, textAfter);
+    MainFixture f;
+    TextArea area(newDocument(f, QStringLiteral("ab\r\ncd"))->txtText);
+    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+    area.setSelStart(1);
+    area.setSelLength(length);
+    f.trigger(action.constData());
+    // Linux programs see LF line ends on the clipboard.
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QCOMPARE(area.text(), textAfter);
+}
+
+void TestDocument::pasteTakesClipboardLineEnds()
+{
+    MainFixture f;
+    TextArea area(newDocument(f, QStringLiteral("xy"))->txtText);
+    QGuiApplication::clipboard()->setText(QStringLiteral("1\n2\r\n3"));
+    area.setSelStart(1);
+    f.trigger("mnuEditPaste");
+    QCOMPARE(area.text(), QStringLiteral("x1\r\n2\r\n3y"));
+    QCOMPARE(area.selStart(), 8);
+}
+
+void TestDocument::pasteWithoutTextDeletesSelection()
+{
+    MainFixture f;
+    TextArea area(newDocument(f, QStringLiteral("abcd"))->txtText);
+    auto* image = new QMimeData;
+    image->setData(QStringLiteral("image/png"), QByteArray("\x89PNG"));
+    QGuiApplication::clipboard()->setMimeData(image);
+    area.setSelStart(1);
+    area.setSelLength(2);
+    f.trigger("mnuEditPaste");
+    QCOMPARE(area.text(), QStringLiteral("ad"));
+}
+
+void TestDocument::undoRevertsLastEdit()
+{
+    MainFixture f;
+    frmDocument* doc = newDocument(f, QStringLiteral("abc"));
+    TextArea area(doc->txtText);
+    area.setSelStart(3);
+    area.setSelectedText(QStringLiteral("d"));
+    f.trigger("mnuEditUndo");
+    QCOMPARE(area.text(), QStringLiteral("abc"));
+}
+
+void TestDocument::editCommandsFollowActiveChild()
+{
+    MainFixture f;
+    TextArea doc(newDocument(f, QStringLiteral("doc"))->txtText);
+    QMdiSubWindow* mixer = addToolChild(*f.main, QStringLiteral("色の調合"), true);
+    auto* code = mixer->widget()->findChild<QLineEdit*>(QStringLiteral("txtText"));
+    code->setText(QStringLiteral("#123456"));
+    code->selectAll();
+    f.trigger("mnuEditCopy");
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("#123456"));
+
+    // A child without a text area: the Edit commands do nothing.
+    QMdiSubWindow* search = addToolChild(*f.main, QStringLiteral("検索"), false);
+    auto* box = search->widget()->findChild<QLineEdit*>();
+    box->setText(QStringLiteral("kept"));
+    box->selectAll();
+    f.trigger("mnuEditCut");
+    f.trigger("mnuEditPaste");
+    QCOMPARE(box->text(), QStringLiteral("kept"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("#123456"));
+    QCOMPARE(doc.text(), QStringLiteral("doc"));
+
+    // No child at all.
+    for (QMdiSubWindow* sub : f.children())
+        delete sub;
+    f.trigger("mnuEditPaste");
+    f.trigger("mnuEditUndo");
+}
+
+void TestDocument::marginsAndTooSmallWindow()
+{
+    MainFixture f;
+    f.main->show();
+    f.main->resize(800, 600);
+    frmDocument* doc = newDocument(f, QString());
+    QMdiSubWindow* sub = f.activeChild();
+    sub->resize(300, 200);
+    const int mx = platform::twipsToPixelsX(100);
+    const int my = platform::twipsToPixelsY(100);
+    QCOMPARE(doc->txtText->geometry(),
+             QRect(mx, my, doc->width() - 2 * mx, doc->height() - 2 * my));
+    const QRect before = doc->txtText->geometry();
+    doc->resize(2 * mx - 1, 100); // narrower than the two margins
+    QCOMPARE(doc->txtText->geometry(), before);
+    sub->resize(320, 220);
+    QCOMPARE(doc->txtText->geometry(),
+             QRect(mx, my, doc->width() - 2 * mx, doc->height() - 2 * my));
+}
+
+void TestDocument::redirectFromTableMaker()
+{
+    MainFixture f;
+    frmDocument* target = newDocument(f, QStringLiteral("target"));
+    newDocument(f, QStringLiteral("other"));
+    f.module.TargetText = target->txtText;
+    addToolChild(*f.main, documents::TableMakerCaption, false);
+    documents::RedirectFromTableMaker(f.module);
+    QCOMPARE(f.activeChild()->widget(), target);
+
+    // Not the Table Maker in front: nothing moves.
+    newDocument(f, QStringLiteral("third"));
+    QMdiSubWindow* third = f.activeChild();
+    documents::RedirectFromTableMaker(f.module);
+    QCOMPARE(f.activeChild(), third);
+
+    // The remembered window is gone: nothing happens.
+    addToolChild(*f.main, documents::TableMakerCaption, false);
+    QMdiSubWindow* maker = f.activeChild();
+    delete documents::ChildWindowOf(target->txtText);
+    QVERIFY(f.module.TargetText.isNull());
+    documents::RedirectFromTableMaker(f.module);
+    QCOMPARE(f.activeChild(), maker);
+}
+
+QUILLMERE_TEST_MAIN(TestDocument)
 #include "tst_document.moc"

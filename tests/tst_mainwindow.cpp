@@ -1,4 +1,602 @@
 #include "support/TestSupport.h"
-class T : public QObject { Q_OBJECT private slots: void dummy() {} };
-QUILLMERE_TEST_MAIN(T)
+
+#include "app/Main.h"
+#include "app/StatusBar.h"
+#include "app/ToolBar.h"
+#include "documents/frmDocument.h"
+#include "platform/Settings.h"
+#include "platform/Twips.h"
+
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QToolButton>
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+
+    void firstStartUsesDefaults();
+    void geometryRoundTrip();
+    void minimizedExitWritesNothing();
+    void maximizedExitStoresMaximizedBounds();
+    void storedValueNotANumber_data();
+    void storedValueNotANumber();
+    void commandLineIsKeptWhole();
+
+    void closeActsOnActiveChild();
+    void tileWindows_data();
+    void tileWindows();
+    void tileRestoresMaximizedAndLeavesIconRow();
+    void cascadeAndArrangeIcons();
+    void viewSwitchesKeepCheckMarkAndVisibility();
+
+    void shortcutsReachTheirActions_data();
+    void shortcutsReachTheirActions();
+    void unboundKeysRunNothing_data();
+    void unboundKeysRunNothing();
+    void pasteKeyInLineEditRunsPaste();
+    void ctrlF4IsLeftAlignNotClose();
+    void toolbarDispatch_data();
+    void toolbarDispatch();
+    void toolbarWrapsAtDefaultWidth();
+    void toolbarOneRowWhenWide();
+    void windowMenuListsAndActivatesChildren();
+    void statusBarPanels();
+};
+
+namespace {
+
+QString stored(const char* key)
+{
+    return platform::GetSetting(AppTitle, QStringLiteral("Settings"), QString::fromLatin1(key),
+                                QStringLiteral("<none>"));
+}
+
+void store(const char* key, const QString& value)
+{
+    platform::SaveSetting(AppTitle, QStringLiteral("Settings"), QString::fromLatin1(key), value);
+}
+
+QRect twipsRect(double l, double t, double w, double h)
+{
+    return platform::twipsToPixelsRect(l, t, w, h);
+}
+
+// Every action of the menus reports here instead of running its command.
+struct ActionRecorder {
+    explicit ActionRecorder(frmMain& main)
+    {
+        for (QAction* a : main.findChildren<QAction*>()) {
+            if (a->objectName().isEmpty())
+                continue;
+            QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+            QObject::connect(a, &QAction::triggered, a,
+                             [this, a] { triggered << a->objectName(); });
+        }
+    }
+    QStringList triggered;
+};
+
+QStringList g_warnings;
+void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg)
+        g_warnings << text;
+}
+
+} // namespace
+
+void TestMainWindow::init()
+{
+    clearSettings();
+}
+
+void TestMainWindow::firstStartUsesDefaults()
+{
+    MainFixture f;
+    QCOMPARE(f.main->frameGeometry(), twipsRect(800, 800, 3840, 5120));
+    QCOMPARE(f.main->windowTitle(), QStringLiteral("Quillmere"));
+    QCOMPARE(f.children().size(), 1);
+    QCOMPARE(f.activeChild()->windowTitle(), QStringLiteral("新規作成.htm"));
+    QVERIFY(f.module.CurrentPath.isEmpty());
+}
+
+void TestMainWindow::geometryRoundTrip()
+{
+    store("MainLeft", QStringLiteral("1500"));
+    store("MainTop", QStringLiteral("-300"));
+    store("MainWidth", QStringLiteral("9000"));
+    store("MainHeight", QStringLiteral("6000"));
+    {
+        MainFixture f;
+        // Off the screen is applied as it is.
+        QCOMPARE(f.main->frameGeometry(), twipsRect(1500, -300, 9000, 6000));
+        f.main->show();
+        f.main->move(f.main->pos() + QPoint(10, 20));
+        f.main->resize(f.main->size() + QSize(30, 40));
+        f.main->close();
+    }
+    QCOMPARE(stored("MainLeft"), QStringLiteral("1650"));
+    QCOMPARE(stored("MainTop"), QStringLiteral("0"));
+    QCOMPARE(stored("MainWidth"), QStringLiteral("9450"));
+    QCOMPARE(stored("MainHeight"), QStringLiteral("6600"));
+    MainFixture again;
+    QCOMPARE(again.main->frameGeometry(), twipsRect(1650, 0, 9450, 6600));
+}
+
+void TestMainWindow::minimizedExitWritesNothing()
+{
+    store("MainLeft", QStringLiteral("1500"));
+    MainFixture f;
+    f.main->show();
+    f.main->move(300, 300);
+    f.main->showMinimized();
+    QVERIFY(f.main->isMinimized());
+    f.main->close();
+    QCOMPARE(stored("MainLeft"), QStringLiteral("1500"));
+    QCOMPARE(stored("MainTop"), QStringLiteral("<none>"));
+}
+
+void TestMainWindow::maximizedExitStoresMaximizedBounds()
+{
+    QRect maximized;
+    {
+        MainFixture f;
+        f.main->showMaximized();
+        QTRY_VERIFY(f.main->isMaximized());
+        QTRY_VERIFY(f.main->frameGeometry().width() > twipsRect(0, 0, 3840, 0).width());
+        maximized = f.main->frameGeometry();
+        f.main->close();
+    }
+    QCOMPARE(stored("MainWidth"), QString::number(maximized.width() * 15));
+    MainFixture again;
+    QVERIFY(!again.main->isMaximized());
+    QCOMPARE(again.main->frameGeometry(), maximized);
+}
+
+void TestMainWindow::storedValueNotANumber_data()
+{
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("empty left") << QByteArray("MainLeft") << QString();
+    QTest::newRow("letters top") << QByteArray("MainTop") << QStringLiteral("abc");
+    QTest::newRow("overflowing width") << QByteArray("MainWidth") << QStringLiteral("1e999");
+    QTest::newRow("not a number height") << QByteArray("MainHeight") << QStringLiteral("nan");
+}
+
+void TestMainWindow::storedValueNotANumber()
+{
+    QFETCH(QByteArray, key);
+    QFETCH(QString, value);
+    QHash<QByteArray, double> values{
+        {"MainLeft", 1500}, {"MainTop", 1200}, {"MainWidth", 6000}, {"MainHeight", 4500}};
+    const QHash<QByteArray, double> defaults{
+        {"MainLeft", 800}, {"MainTop", 800}, {"MainWidth", 3840}, {"MainHeight", 5120}};
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        store(it.key().constData(), QString::number(it.value()));
+    store(key.constData(), value);
+    values[key] = defaults[key];
+    MainFixture f;
+    QCOMPARE(f.main->frameGeometry(), twipsRect(values["MainLeft"], values["MainTop"],
+                                                values["MainWidth"], values["MainHeight"]));
+}
+
+void TestMainWindow::commandLineIsKeptWhole()
+{
+    QCOMPARE(CommandLineText({QStringLiteral("quillmere"), QStringLiteral("\"/tmp/a"),
+                              QStringLiteral("b.htm\"")}),
+             QStringLiteral("\"/tmp/a b.htm\""));
+    QCOMPARE(CommandLineText({QStringLiteral("quillmere")}), QString());
+    MainFixture f(QStringLiteral("\"/nowhere/a b.htm\""));
+    QCOMPARE(f.module.CurrentPath, QStringLiteral("\"/nowhere/a b.htm\""));
+    QCOMPARE(f.children().size(), 0);
+}
+
+void TestMainWindow::closeActsOnActiveChild()
+{
+    MainFixture f;
+    QMdiSubWindow* doc = f.activeChild();
+    addToolChild(*f.main, QStringLiteral("TABLE Maker"), false);
+    f.trigger("mnuFileClose");
+    QTRY_COMPARE(f.children().size(), 1);
+    QCOMPARE(f.children().constFirst(), doc);
+    f.trigger("mnuFileClose");
+    QTRY_COMPARE(f.children().size(), 0);
+    f.trigger("mnuFileClose"); // nothing left: nothing happens
+    f.trigger("mnuWindowTileHorizontal");
+    f.trigger("mnuWindowCascade");
+}
+
+void TestMainWindow::tileWindows_data()
+{
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("vertical"); // one above the other
+    QTest::newRow("horizontally, one") << QByteArray("mnuWindowTileHorizontal") << 1 << true;
+    QTest::newRow("horizontally, three") << QByteArray("mnuWindowTileHorizontal") << 3 << true;
+    QTest::newRow("vertically, one") << QByteArray("mnuWindowTileVertical") << 1 << false;
+    QTest::newRow("vertically, three") << QByteArray("mnuWindowTileVertical") << 3 << false;
+}
+
+void TestMainWindow::tileWindows()
+{
+    QFETCH(QByteArray, action);
+    QFETCH(int, count);
+    QFETCH(bool, vertical);
+    MainFixture f(QStringLiteral("none"));
+    f.main->show();
+    f.main->resize(800, 600);
+    for (int i = 0; i < count; ++i)
+        f.trigger("mnuFileNew");
+    f.trigger(action.constData());
+    const QRect area = f.main->mdiArea()->viewport()->rect();
+    int next = 0;
+    for (QMdiSubWindow* sub : f.children()) {
+        const QRect g = sub->geometry();
+        if (vertical) {
+            QCOMPARE(g.left(), 0);
+            QCOMPARE(g.width(), area.width());
+            QCOMPARE(g.top(), next);
+            next = g.bottom() + 1;
+        } else {
+            QCOMPARE(g.top(), 0);
+            QCOMPARE(g.height(), area.height());
+            QCOMPARE(g.left(), next);
+            next = g.right() + 1;
+        }
+    }
+    QCOMPARE(next, vertical ? area.height() : area.width()); // no pixel left over
+}
+
+void TestMainWindow::tileRestoresMaximizedAndLeavesIconRow()
+{
+    MainFixture f(QStringLiteral("none"));
+    f.main->show();
+    f.main->resize(800, 600);
+    for (int i = 0; i < 3; ++i)
+        f.trigger("mnuFileNew");
+    const QList<QMdiSubWindow*> subs = f.children();
+    subs[0]->showMinimized();
+    subs[1]->showMaximized();
+    f.trigger("mnuWindowTileHorizontal");
+    QVERIFY(!subs[1]->isMaximized());
+    QVERIFY(subs[0]->isMinimized());
+    const QRect area = f.main->mdiArea()->viewport()->rect();
+    const QRect icon = subs[0]->geometry();
+    QCOMPARE(icon.bottom(), area.bottom());
+    QCOMPARE(subs[1]->geometry().top(), 0);
+    QCOMPARE(subs[2]->geometry().bottom() + 1, icon.top());
+    QCOMPARE(subs[1]->geometry().bottom() + 1, subs[2]->geometry().top());
+}
+
+void TestMainWindow::cascadeAndArrangeIcons()
+{
+    MainFixture f(QStringLiteral("none"));
+    f.main->show();
+    f.main->resize(800, 600);
+    for (int i = 0; i < 4; ++i)
+        f.trigger("mnuFileNew");
+    QList<QMdiSubWindow*> subs = f.children();
+    f.trigger("mnuWindowCascade");
+    for (int i = 1; i < subs.size(); ++i) {
+        QVERIFY(subs[i]->x() > subs[i - 1]->x() || subs[i]->y() > subs[i - 1]->y());
+        QVERIFY(subs[i]->y() >= subs[i - 1]->y());
+    }
+    subs[1]->showMinimized();
+    subs[3]->showMinimized();
+    subs[1]->move(300, 100);
+    subs[3]->move(100, 50);
+    f.trigger("mnuWindowArrangeIcons");
+    const QRect area = f.main->mdiArea()->viewport()->rect();
+    QCOMPARE(subs[1]->geometry().bottom(), area.bottom());
+    QCOMPARE(subs[3]->geometry().bottom(), area.bottom());
+    QCOMPARE(subs[1]->x(), 0);
+    QCOMPARE(subs[3]->x(), subs[1]->geometry().right() + 1);
+}
+
+void TestMainWindow::viewSwitchesKeepCheckMarkAndVisibility()
+{
+    MainFixture f;
+    f.main->show();
+    const QList<std::pair<const char*, QWidget*>> switches{
+        {"mnuViewToolbar", f.main->tbToolBar()}, {"mnuViewStatusBar", f.main->sbStatusBar()}};
+    for (const auto& [name, bar] : switches) {
+        QAction* item = f.main->action(QString::fromLatin1(name));
+        QVERIFY(item->isChecked());
+        QVERIFY(bar->isVisible());
+        const int areaHeight = f.main->mdiArea()->height();
+        for (bool visible : {false, true}) {
+            f.trigger(name);
+            QCOMPARE(item->isChecked(), visible);
+            QCOMPARE(bar->isVisible(), visible);
+            if (!visible)
+                QTRY_VERIFY(f.main->mdiArea()->height() > areaHeight); // grows into its place
+        }
+        // A slot call works the same way as the menu.
+        QMetaObject::invokeMethod(f.main.get(), (QByteArray(name) + "_Click").constData());
+        QCOMPARE(item->isChecked(), false);
+        QCOMPARE(bar->isVisible(), false);
+    }
+    // Not stored: the next start shows both bars.
+    f.main->close();
+    MainFixture again;
+    QVERIFY(again.main->action(QStringLiteral("mnuViewToolbar"))->isChecked());
+    QVERIFY(!again.main->tbToolBar()->isHidden());
+}
+
+void TestMainWindow::shortcutsReachTheirActions_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("focus");
+    const QList<std::tuple<const char*, Qt::Key, Qt::KeyboardModifiers>> keys{
+        {"mnuFileNew", Qt::Key_N, Qt::ControlModifier},
+        {"mnuFileOpen", Qt::Key_O, Qt::ControlModifier},
+        {"mnuFileSave", Qt::Key_S, Qt::ControlModifier},
+        {"mnuFileSaveOver", Qt::Key_L, Qt::ControlModifier},
+        {"mnuEditUndo", Qt::Key_Z, Qt::ControlModifier},
+        {"mnuEditCut", Qt::Key_X, Qt::ControlModifier},
+        {"mnuEditCopy", Qt::Key_C, Qt::ControlModifier},
+        {"mnuEditPaste", Qt::Key_V, Qt::ControlModifier},
+        {"TAGLink", Qt::Key_F1, Qt::NoModifier},
+        {"TAGImage", Qt::Key_F2, Qt::NoModifier},
+        {"TAGMail", Qt::Key_F3, Qt::NoModifier},
+        {"TAGH1", Qt::Key_F4, Qt::NoModifier},
+        {"TAGFont", Qt::Key_F5, Qt::NoModifier},
+        {"TAGBold", Qt::Key_F6, Qt::NoModifier},
+        {"TAGItalic", Qt::Key_F7, Qt::NoModifier},
+        {"TAGUnderline", Qt::Key_F8, Qt::NoModifier},
+        {"TAGbr", Qt::Key_F9, Qt::NoModifier},
+        {"TAGhr", Qt::Key_F11, Qt::NoModifier},
+        {"TAGli", Qt::Key_F12, Qt::NoModifier},
+        {"TAGLeft", Qt::Key_F4, Qt::ControlModifier},
+        {"TAGCenter", Qt::Key_F5, Qt::ControlModifier},
+        {"TAGRight", Qt::Key_F6, Qt::ControlModifier},
+        {"color", Qt::Key_F1, Qt::ShiftModifier},
+        {"table", Qt::Key_F2, Qt::ShiftModifier},
+        {"excel", Qt::Key_F3, Qt::ShiftModifier},
+        {"frameC", Qt::Key_F5, Qt::ShiftModifier},
+        {"frameR", Qt::Key_F6, Qt::ShiftModifier},
+    };
+    for (const char* focus : {"document", "tool line edit", "main window"}) {
+        for (const auto& [action, key, mods] : keys) {
+            QTest::addRow("%s from %s", action, focus)
+                << QString::fromLatin1(action) << int(key) << int(mods) << QString::fromLatin1(focus);
+        }
+    }
+}
+
+void TestMainWindow::shortcutsReachTheirActions()
+{
+    QFETCH(QString, action);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, focus);
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    {
+        MainFixture f;
+        f.showActive();
+        QWidget* target = f.main.get();
+        if (focus == QLatin1String("document")) {
+            target = f.activeEdit();
+        } else if (focus == QLatin1String("tool line edit")) {
+            target = addToolChild(*f.main, QStringLiteral("検索"), false)
+                         ->widget()
+                         ->findChild<QLineEdit*>();
+        } else {
+            for (QMdiSubWindow* sub : f.children())
+                delete sub;
+        }
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        ActionRecorder recorder(*f.main);
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(recorder.triggered, QStringList{action});
+    }
+    qInstallMessageHandler(previous);
+    for (const QString& w : std::as_const(g_warnings))
+        QVERIFY2(!w.contains(QLatin1String("Ambiguous")), qPrintable(w));
+}
+
+void TestMainWindow::unboundKeysRunNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier);
+    QTest::newRow("Shift+F4") << int(Qt::Key_F4) << int(Qt::ShiftModifier);
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
+}
+
+void TestMainWindow::unboundKeysRunNothing()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    MainFixture f;
+    f.showActive();
+    f.activeEdit()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), f.activeEdit());
+    ActionRecorder recorder(*f.main);
+    QTest::keyClick(f.activeEdit(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(recorder.triggered, QStringList());
+    QCOMPARE(f.children().size(), 1);
+}
+
+void TestMainWindow::pasteKeyInLineEditRunsPaste()
+{
+    MainFixture f;
+    f.showActive();
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    auto* edit = addToolChild(*f.main, QStringLiteral("検索"), false)->widget()->findChild<QLineEdit*>();
+    edit->setText(QStringLiteral("kept"));
+    edit->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+    QSignalSpy paste(f.main->action(QStringLiteral("mnuEditPaste")), &QAction::triggered);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(paste.count(), 1);
+    QCOMPARE(edit->text(), QStringLiteral("kept"));
+}
+
+void TestMainWindow::ctrlF4IsLeftAlignNotClose()
+{
+    MainFixture f;
+    f.showActive();
+    QPlainTextEdit* edit = f.activeEdit();
+    edit->setPlainText(QString());
+    edit->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+    QTest::keyClick(edit, Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    QCOMPARE(f.children().size(), 1);
+    QCOMPARE(edit->toPlainText(), QStringLiteral("<P align=left></P>"));
+}
+
+void TestMainWindow::toolbarDispatch_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("inserted"); // into the active document, with nothing selected
+    QTest::addColumn<int>("newWindows");
+    QTest::addColumn<int>("fileDialog"); // -1 none, else the kind shown
+    QTest::newRow("New") << "New" << QString() << 1 << -1;
+    QTest::newRow("Open") << "Open" << QString() << 0 << int(platform::FileDialogKind::Open);
+    QTest::newRow("Save") << "Save" << QString() << 0 << int(platform::FileDialogKind::Save);
+    QTest::newRow("Link") << "Link" << QStringLiteral("<A href=\"リンク先\"></A>") << 0 << -1;
+    QTest::newRow("Image") << "Image" << QStringLiteral("<IMG SRC=\"ファイル名\">") << 0 << -1;
+    QTest::newRow("Mail") << "Mail" << QStringLiteral("<A href=\"mailto:アドレス\"></A>") << 0 << -1;
+    QTest::newRow("H1") << "H1" << QStringLiteral("<H1></H1>") << 0 << -1;
+    QTest::newRow("Font") << "Font" << QStringLiteral("<FONT size=\"+1\" color=\"#FF0000\"></FONT>")
+                          << 0 << -1;
+    QTest::newRow("Bold") << "Bold" << QStringLiteral("<B></B>") << 0 << -1;
+    QTest::newRow("Italic") << "Italic" << QStringLiteral("<I></I>") << 0 << -1;
+    QTest::newRow("Underline") << "Underline" << QStringLiteral("<U></U>") << 0 << -1;
+    QTest::newRow("br") << "br" << QStringLiteral("<br>") << 0 << -1;
+    QTest::newRow("hr") << "hr" << QStringLiteral("<hr>") << 0 << -1;
+    QTest::newRow("li") << "li" << QStringLiteral("<li>") << 0 << -1;
+    QTest::newRow("Left") << "Left" << QStringLiteral("<P align=left></P>") << 0 << -1;
+    QTest::newRow("Center") << "Center" << QStringLiteral("<center></center>") << 0 << -1;
+    QTest::newRow("Right") << "Right" << QStringLiteral("<P align=right></P>") << 0 << -1;
+    QTest::newRow("unknown: other case") << "bold" << QString() << 0 << -1;
+    QTest::newRow("unknown: trailing blank") << "Bold " << QString() << 0 << -1;
+    QTest::newRow("unknown: empty") << "" << QString() << 0 << -1;
+}
+
+void TestMainWindow::toolbarDispatch()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, inserted);
+    QFETCH(int, newWindows);
+    QFETCH(int, fileDialog);
+    MainFixture f;
+    QPlainTextEdit* edit = f.activeEdit();
+    edit->setPlainText(QString());
+    if (fileDialog >= 0)
+        dialogs().cancelFile();
+    f.main->tbToolBar_ButtonClick(key);
+    QCOMPARE(f.children().size(), 1 + newWindows);
+    QCOMPARE(edit->toPlainText(), inserted);
+    if (fileDialog >= 0) {
+        QCOMPARE(dialogs().shown.size(), 1);
+        QCOMPARE(int(dialogs().shown[0].request.kind), fileDialog);
+    }
+    // A real click on the button reaches the same dispatch.
+    if (QToolButton* button = f.main->tbToolBar()->button(key); button && fileDialog < 0) {
+        edit->setPlainText(QString());
+        f.activeChild();
+        f.main->mdiArea()->setActiveSubWindow(f.children().constFirst());
+        button->click();
+        QCOMPARE(edit->toPlainText(), inserted);
+    }
+}
+
+void TestMainWindow::toolbarWrapsAtDefaultWidth()
+{
+    MainFixture f;
+    f.showActive();
+    QCOMPARE(f.main->frameGeometry().width(), platform::twipsToPixelsX(3840));
+    QSet<int> rows;
+    const QList<QToolButton*> buttons = f.main->tbToolBar()->buttons();
+    QCOMPARE(buttons.size(), 19);
+    for (QToolButton* b : buttons) {
+        QCOMPARE(b->size(), platform::twipsToPixelsSize(495, 525));
+        const QRect inMain(b->mapTo(f.main.get(), QPoint(0, 0)), b->size());
+        QVERIFY2(f.main->rect().contains(inMain), qPrintable(b->text()));
+        rows.insert(inMain.y());
+    }
+    QVERIFY(rows.size() >= 2);
+    // The document area starts below the last row.
+    QVERIFY(f.main->mdiArea()->mapTo(f.main.get(), QPoint(0, 0)).y() >= *std::max_element(rows.begin(), rows.end()) + buttons[0]->height());
+}
+
+void TestMainWindow::toolbarOneRowWhenWide()
+{
+    MainFixture f;
+    f.showActive();
+    f.main->resize(1200, 600);
+    QSet<int> rows;
+    for (QToolButton* b : f.main->tbToolBar()->buttons())
+        rows.insert(b->y());
+    QCOMPARE(rows.size(), 1);
+}
+
+void TestMainWindow::windowMenuListsAndActivatesChildren()
+{
+    MainFixture f;
+    f.trigger("mnuFileNew");
+    addToolChild(*f.main, QStringLiteral("色の調合"), true);
+    QMdiSubWindow* first = f.children().constFirst();
+    first->showMinimized();
+    f.main->mdiArea()->setActiveSubWindow(f.children().last());
+    QMenu* menu = f.main->findChild<QMenu*>(QStringLiteral("mnuWindow"));
+    emit menu->aboutToShow();
+    QStringList captions;
+    QList<QAction*> listed;
+    bool afterSeparator = false;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) {
+            afterSeparator = true;
+            continue;
+        }
+        if (afterSeparator) {
+            captions << a->text();
+            listed << a;
+        }
+    }
+    QCOMPARE(captions, (QStringList{QStringLiteral("新規作成.htm"), QStringLiteral("新規作成.htm"),
+                                    QStringLiteral("色の調合")}));
+    QCOMPARE(listed[2]->isChecked(), true);
+    QCOMPARE(listed[0]->isChecked(), false);
+    listed[0]->trigger();
+    QCOMPARE(f.activeChild(), first);
+    QVERIFY(!first->isMinimized());
+    // Shown again, the list follows the windows and is not doubled.
+    delete f.children().last();
+    emit menu->aboutToShow();
+    int entries = 0;
+    for (QAction* a : menu->actions())
+        entries += !a->isSeparator() && a->objectName().isEmpty();
+    QCOMPARE(entries, 2);
+}
+
+void TestMainWindow::statusBarPanels()
+{
+    MainFixture f;
+    StatusBar* bar = f.main->sbStatusBar();
+    QCOMPARE(bar->height(), platform::twipsToPixelsY(270));
+    QCOMPARE(bar->panel(1)->text(), QStringLiteral("ｽﾃｰﾀｽ"));
+    const QLocale locale = QLocale::system();
+    QCOMPARE(bar->panel(2)->text(), locale.toString(QDate::currentDate(), QLocale::ShortFormat));
+    QVERIFY(bar->panel(3)->text().contains(QLatin1Char(':')));
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(bar->panel(i)->sizeHint().width() >= platform::twipsToPixelsX(1440));
+}
+
+QUILLMERE_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

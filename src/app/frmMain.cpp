@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -199,14 +200,28 @@ void frmMain::rebuildWindowList()
 void frmMain::MDIForm_Load()
 {
     const MainGeometry g = LoadMainGeometry(AppTitle);
-    move(platform::twipsToPixels(g.left, g.top));
-    // The stored size is the frame's outer size.
-    const QSize frameExtra = frameGeometry().size() - size();
-    resize(platform::twipsToPixelsSize(g.width, g.height) - frameExtra);
+    m_loadedFrame = platform::twipsToPixelsRect(g.left, g.top, g.width, g.height);
+    applyFrameGeometry();
 
     m.CurrentPath = m_commandLine;
     if (m.CurrentPath.isEmpty())
         markup::NewDocument(*this);
+}
+
+void frmMain::applyFrameGeometry()
+{
+    // The stored place and size are the frame's outer ones.
+    move(m_loadedFrame.topLeft());
+    resize(m_loadedFrame.size() - (frameGeometry().size() - size()));
+}
+
+void frmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shownOnce && !m_loadedFrame.isNull()) {
+        m_shownOnce = true;
+        applyFrameGeometry();
+    }
 }
 
 void frmMain::MDIForm_Unload()

@@ -77,6 +77,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildMenus();
@@ -84,6 +85,7 @@ private:
     void runTag(const char* item);
     void toggleBar(const char* itemName, QWidget* bar);
     void MDIForm_Unload();
+    void applyFrameGeometry();
 
     Module1& m;
     QString m_commandLine;
@@ -95,4 +97,6 @@ private:
     QMenu* m_windowMenu = nullptr;
     QList<QAction*> m_windowListActions;
     QObject* m_shortcutFilter = nullptr;
+    QRect m_loadedFrame; // in pixels; applied again once the frame's margins are known
+    bool m_shownOnce = false;
 };

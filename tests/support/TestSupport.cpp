@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -146,6 +147,17 @@ QPlainTextEdit* MainFixture::activeEdit() const
 {
     QMdiSubWindow* sub = activeChild();
     return sub ? sub->widget()->findChild<QPlainTextEdit*>(QStringLiteral("txtText")) : nullptr;
+}
+
+QMdiSubWindow* addToolChild(frmMain& main, const QString& caption, bool isTextArea)
+{
+    auto* content = new QWidget;
+    content->setWindowTitle(caption);
+    auto* edit = new QLineEdit(content);
+    edit->setObjectName(isTextArea ? QStringLiteral("txtText") : QStringLiteral("box"));
+    edit->setGeometry(10, 10, 150, 24);
+    content->resize(200, 60);
+    return main.AddChild(content);
 }
 
 void clearSettings()

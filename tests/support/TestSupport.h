@@ -65,6 +65,10 @@ struct MainFixture {
     QPlainTextEdit* activeEdit() const;
 };
 
+// A child window like the tool windows: a line edit, named txtText when `isTextArea` (as the
+// colour mixer's code box), captioned as given ("TABLE Maker" stands for the Table Maker).
+QMdiSubWindow* addToolChild(frmMain& main, const QString& caption, bool isTextArea);
+
 // Clears the settings store of the program (it lives under a temporary XDG_CONFIG_HOME).
 void clearSettings();
 
