@@ -8,6 +8,7 @@
 #include "app/WindowSettings.h"
 #include "documents/ActiveText.h"
 #include "documents/EditCommands.h"
+#include "documents/FileCommands.h"
 #include "markup/PageTemplates.h"
 #include "markup/TagCommands.h"
 #include "markup/TagTable.h"
@@ -206,6 +207,8 @@ void frmMain::MDIForm_Load()
     m.CurrentPath = m_commandLine;
     if (m.CurrentPath.isEmpty())
         markup::NewDocument(*this);
+    else
+        documents::OpenStartupFile(*this, m.CurrentPath);
 }
 
 void frmMain::applyFrameGeometry()
@@ -255,7 +258,10 @@ void frmMain::mnuFileNew_Click()
     markup::NewDocument(*this);
 }
 
-void frmMain::mnuFileOpen_Click() {}
+void frmMain::mnuFileOpen_Click()
+{
+    documents::Open(*this);
+}
 
 void frmMain::mnuFileClose_Click()
 {
@@ -263,9 +269,15 @@ void frmMain::mnuFileClose_Click()
         child->close();
 }
 
-void frmMain::mnuFileSave_Click() {}
+void frmMain::mnuFileSave_Click()
+{
+    documents::Save(*this);
+}
 
-void frmMain::mnuFileSaveOver_Click() {}
+void frmMain::mnuFileSaveOver_Click()
+{
+    documents::SaveOver(*this);
+}
 
 void frmMain::mnuFileExit_Click()
 {

@@ -5,28 +5,33 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace documents {
+namespace documents
+{
 
 QString DecodeDocumentBytes(QByteArrayView bytes)
 {
     // CR and LF are never trail bytes in CP932, so the line rule can run on the decoded text.
-    const QString decoded = platform::DecodeCp932(bytes);
-    if (decoded.isEmpty())
-        return decoded;
+    QString text = platform::DecodeCp932(bytes);
+    if (text.isEmpty())
+        return text;
 
-    QString text;
-    text.reserve(decoded.size() + decoded.size() / 32 + 2);
-    const QChar* in = decoded.constData();
-    const QChar* const end = in + decoded.size();
-    while (in != end) {
-        const QChar* cr = std::find(in, end, u'\r');
-        text.append(in, cr - in);
-        if (cr == end)
-            break;
-        text.append(u"\r\n");
-        in = cr + 1;
-        if (in != end && *in == u'\n')
-            ++in;
+    const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = begin + text.size();
+    const char16_t* const last = end - 1;
+    qsizetype loneCrs = 0;
+    for (const char16_t* p = begin; p != last; ++p)
+        loneCrs += p[0] == u'\r' && p[1] != u'\n';
+    loneCrs += *last == u'\r';
+    // Most pages have CR LF only: then the decoded text is used as it is.
+    if (loneCrs > 0) {
+        QString lines(text.size() + loneCrs, Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(lines.data());
+        for (const char16_t* p = begin; p != end; ++p) {
+            *out++ = *p;
+            if (*p == u'\r' && (p == last || p[1] != u'\n'))
+                *out++ = u'\n';
+        }
+        text = std::move(lines);
     }
     if (!text.endsWith(u"\r\n"))
         text.append(u"\r\n");
@@ -56,7 +61,9 @@ bool WriteDocumentFile(const QString& path, const QString& text)
 {
     const QByteArray bytes = EncodeDocumentText(text);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: with its write buffer Qt 6.4 takes a short write (disk full) in commit() for
+    // success and leaves a cut file. Unbuffered, write() gives the short count back.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();

@@ -7,7 +7,8 @@
 
 #include <optional>
 
-namespace documents {
+namespace documents
+{
 
 // The largest file that may be opened; the caller checks the size before reading.
 constexpr qint64 MaxDocumentBytes = 120000;

@@ -2,7 +2,10 @@
 
 #include "app/Module1.h"
 #include "app/frmMain.h"
+#include "documents/ActiveText.h"
+#include "documents/FileCommands.h"
 #include "documents/TextArea.h"
+#include "platform/Dialogs.h"
 #include "platform/SystemColors.h"
 #include "platform/Twips.h"
 
@@ -10,6 +13,7 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTextCursor>
 
 DocumentTextEdit::DocumentTextEdit(Module1& module, QWidget* parent)
@@ -114,7 +118,31 @@ void frmDocument::Form_Resize()
 
 void frmDocument::closeEvent(QCloseEvent* event)
 {
-    QWidget::closeEvent(event);
+    // Changed text is never thrown away without asking.
+    frmMain* main = m.MainForm;
+    if (!main || !txtText->document()->isModified()) {
+        event->accept();
+        return;
+    }
+    QMdiSubWindow* child = documents::ChildWindowOf(this);
+    if (child)
+        main->mdiArea()->setActiveSubWindow(child);
+    const QString question =
+        QStringLiteral("「%1」は変更されています。\r\n保存しますか?").arg(windowTitle());
+    switch (platform::AskYesNoCancel(main, question)) {
+    case platform::Answer::Yes:
+        if (!documents::SaveChildOver(*main, child)) {
+            event->ignore();
+            return;
+        }
+        break;
+    case platform::Answer::No:
+        break;
+    case platform::Answer::Cancel:
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 namespace documents {

@@ -3,19 +3,22 @@
 #include <QtGlobal>
 
 #include <array>
-#include <cerrno>
+#include <charconv>
 #include <iconv.h>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
-constexpr char16_t NoChar = 0xFFFF;   // never produced by CP932
-constexpr quint16 NoCode = 0xFFFF;    // 0xFF is never a trail byte
+constexpr char16_t NoChar = 0xFFFF; // never produced by CP932
+constexpr quint16 NoCode = 0xFFFF;  // 0xFF is never a trail byte
 constexpr char16_t KeptByteBase = 0xDC00;
 
 // One iconv conversion descriptor, used for one short conversion at a time.
-class Converter {
+class Converter
+{
 public:
     Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
     ~Converter()
@@ -53,8 +56,8 @@ char16_t decodeOne(Converter& toUtf32, const char* bytes, size_t size)
     unsigned char out[16];
     if (toUtf32.convert(bytes, size, reinterpret_cast<char*>(out), sizeof out) != 4)
         return NoChar;
-    const char32_t c = char32_t(out[0]) | char32_t(out[1]) << 8 | char32_t(out[2]) << 16 |
-                       char32_t(out[3]) << 24;
+    const char32_t c =
+        char32_t(out[0]) | char32_t(out[1]) << 8 | char32_t(out[2]) << 16 | char32_t(out[3]) << 24;
     if (c >= 0x10000 || QChar::isSurrogate(c) || c == NoChar)
         return NoChar;
     return char16_t(c);
@@ -136,11 +139,15 @@ const EncodeTables& encodeTables()
     return tables;
 }
 
-void appendReference(QByteArray& out, char32_t c)
+// Writes "&#N;" with the code point in decimal; at most MaxReference bytes.
+constexpr qsizetype MaxReference = 10; // "&#1114111;"
+char* writeReference(char* out, char32_t c)
 {
-    out += "&#";
-    out += QByteArray::number(uint(c));
-    out += ';';
+    *out++ = '&';
+    *out++ = '#';
+    out = std::to_chars(out, out + 7, uint(c)).ptr;
+    *out++ = ';';
+    return out;
 }
 
 } // namespace
@@ -172,32 +179,41 @@ QString DecodeCp932(QByteArrayView bytes)
 QByteArray EncodeCp932(QStringView text)
 {
     const EncodeTables& t = encodeTables();
-    QByteArray out;
-    out.reserve(text.size() * 2);
+    // Two bytes a character at most, but for references: grow only when they need it.
+    QByteArray bytes(text.size() * 2 + MaxReference, Qt::Uninitialized);
+    char* out = bytes.data();
+    char* room = bytes.data() + bytes.size() - MaxReference;
     const char16_t* in = text.utf16();
     const char16_t* const end = in + text.size();
     while (in != end) {
+        if (out > room) {
+            const qsizetype used = out - bytes.data();
+            bytes.resize(bytes.size() * 2);
+            out = bytes.data() + used;
+            room = bytes.data() + bytes.size() - MaxReference;
+        }
         const char16_t c = *in++;
         if (QChar::isSurrogate(c)) {
             if (QChar::isHighSurrogate(c) && in != end && QChar::isLowSurrogate(*in))
-                appendReference(out, QChar::surrogateToUcs4(c, *in++));
+                out = writeReference(out, QChar::surrogateToUcs4(c, *in++));
             else if (c >= KeptByteBase + 0x80 && c <= KeptByteBase + 0xFF)
-                out += char(c - KeptByteBase);
+                *out++ = char(c - KeptByteBase);
             else
-                appendReference(out, c);
+                out = writeReference(out, c);
             continue;
         }
         const quint16 code = t.code[c];
         if (code == NoCode) {
-            appendReference(out, c);
+            out = writeReference(out, c);
         } else if (code < 0x100) {
-            out += char(code);
+            *out++ = char(code);
         } else {
-            out += char(code >> 8);
-            out += char(code & 0xFF);
+            *out++ = char(code >> 8);
+            *out++ = char(code & 0xFF);
         }
     }
-    return out;
+    bytes.truncate(out - bytes.data());
+    return bytes;
 }
 
 } // namespace platform

@@ -5,7 +5,8 @@
 #include <QString>
 #include <QStringView>
 
-namespace platform {
+namespace platform
+{
 
 // Windows code page 932 with the table glibc iconv has for "CP932". A byte that does not
 // decode comes back as the lone surrogate U+DC00 + byte, so that encoding gives it back.

@@ -103,7 +103,6 @@ std::optional<QString> ScriptedDialogs::fileDialog(QWidget*,
 
 MainFixture::MainFixture(const QString& commandLine, bool load)
 {
-    dialogs().reset();
     main = std::make_unique<frmMain>(module, commandLine);
     if (load)
         main->MDIForm_Load();

@@ -1,0 +1,108 @@
+#include "documents/FileCommands.h"
+
+#include "app/Module1.h"
+#include "app/frmMain.h"
+#include "documents/DocumentFile.h"
+#include "documents/TextArea.h"
+#include "documents/frmDocument.h"
+#include "platform/Dialogs.h"
+
+#include <QFileInfo>
+#include <QMdiSubWindow>
+
+namespace documents {
+
+namespace {
+
+// The file commands act on document windows only, not on a tool window's text box.
+frmDocument* documentOf(QMdiSubWindow* child)
+{
+    return child ? qobject_cast<frmDocument*>(child->widget()) : nullptr;
+}
+
+// Reads the whole file, then decides; the window is made only after a good read.
+void openPath(frmMain& main, const QString& path)
+{
+    if (QFileInfo(path).size() > MaxDocumentBytes) {
+        platform::MsgBox(&main, TooLargeMessage);
+        return;
+    }
+    const std::optional<QString> text = ReadDocumentFile(path);
+    if (!text)
+        return;
+    CreateDocumentWindow(main, path, *text);
+}
+
+bool writeChild(frmMain& main, frmDocument* doc, const QString& path)
+{
+    if (!WriteDocumentFile(path, TextArea(doc->txtText).text())) {
+        platform::MsgBox(&main, SaveFailedMessage(path));
+        return false;
+    }
+    doc->txtText->document()->setModified(false);
+    return true;
+}
+
+} // namespace
+
+QString SaveFailedMessage(const QString& path)
+{
+    return QStringLiteral("ファイルを保存できませんでした。\r\n") + path;
+}
+
+void Open(frmMain& main)
+{
+    platform::CommonDialog& dialog = main.dlgCommonDialog();
+    dialog.Filter = DocumentFilter;
+    if (!dialog.ShowOpen(&main))
+        return;
+    main.module().CurrentPath = dialog.FileName;
+    if (main.module().CurrentPath.isEmpty())
+        return;
+    openPath(main, main.module().CurrentPath);
+}
+
+bool SaveChildAs(frmMain& main, QMdiSubWindow* child)
+{
+    platform::CommonDialog& dialog = main.dlgCommonDialog();
+    dialog.Flags = platform::CommonDialog::cdlOFNOverwritePrompt;
+    dialog.Filter = DocumentFilter;
+    if (!dialog.ShowSave(&main))
+        return false;
+    Module1& m = main.module();
+    m.CurrentPath = dialog.FileName;
+    frmDocument* doc = documentOf(child);
+    if (!doc || !writeChild(main, doc, m.CurrentPath))
+        return false;
+    doc->setWindowTitle(m.CurrentPath);
+    return true;
+}
+
+bool SaveChildOver(frmMain& main, QMdiSubWindow* child)
+{
+    if (!child)
+        return false;
+    Module1& m = main.module();
+    m.CurrentPath = child->windowTitle();
+    if (m.CurrentPath == UntitledName)
+        return SaveChildAs(main, child);
+    frmDocument* doc = documentOf(child);
+    return doc && writeChild(main, doc, m.CurrentPath);
+}
+
+void Save(frmMain& main)
+{
+    SaveChildAs(main, main.ActiveChild());
+}
+
+void SaveOver(frmMain& main)
+{
+    SaveChildOver(main, main.ActiveChild());
+}
+
+void OpenStartupFile(frmMain& main, const QString& path)
+{
+    openPath(main, path);
+}
+
+} // namespace documents

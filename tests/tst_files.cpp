@@ -1,0 +1,431 @@
+#include "support/TestSupport.h"
+
+#include "documents/DocumentFile.h"
+#include "documents/FileCommands.h"
+#include "documents/TextArea.h"
+#include "markup/Templates.h"
+#include "platform/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+using platform::Answer;
+
+class TestFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+
+    void openShowsFileInNewWindow();
+    void openSizeLimit_data();
+    void openSizeLimit();
+    void openCancelledOrUnreadable_data();
+    void openCancelledOrUnreadable();
+    void dialogSettingsCarryOver();
+
+    void saveWritesAndRenames();
+    void saveOverWritesWithoutAsking();
+    void saveOverUntitledAsksForName();
+    void saveWithoutDocumentWritesNothing_data();
+    void saveWithoutDocumentWritesNothing();
+    void failedSaveTellsAndKeepsCaption_data();
+    void failedSaveTellsAndKeepsCaption();
+    void openAndSaveGivesSameBytes();
+
+    void startupFile_data();
+    void startupFile();
+
+    void closeChangedDocumentAsks_data();
+    void closeChangedDocumentAsks();
+    void exitStopsOnCancel();
+    void untouchedWindowsCloseWithoutQuestion();
+};
+
+namespace {
+
+QTemporaryDir* g_dir = nullptr;
+
+QString tempPath(const QString& name)
+{
+    return g_dir->filePath(name);
+}
+
+QString writeFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = tempPath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write fixture %s", qPrintable(path));
+    return path;
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+TextArea activeArea(MainFixture& f)
+{
+    return TextArea(f.activeEdit());
+}
+
+} // namespace
+
+void TestFiles::init()
+{
+    static QTemporaryDir dir;
+    g_dir = &dir;
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+    clearSettings();
+}
+
+void TestFiles::openShowsFileInNewWindow()
+{
+    // "日本" in code page 932, CR LF and a line without its line end.
+    const QString path = writeFile(QStringLiteral("開く file.htm"), "\x93\xfa\x96\x7b\r\nabc");
+    MainFixture f;
+    dialogs().chooseFile(path);
+    f.trigger("mnuFileOpen");
+    QCOMPARE(f.children().size(), 2);
+    QCOMPARE(f.activeChild()->windowTitle(), path);
+    QCOMPARE(activeArea(f).text(), QStringLiteral("日本\r\nabc\r\n"));
+    QCOMPARE(activeArea(f).selStart(), 0);
+    QCOMPARE(f.module.CurrentPath, path);
+    QVERIFY(!f.activeEdit()->document()->isModified());
+    // The same file again: a second window with the same caption.
+    dialogs().chooseFile(path);
+    f.trigger("mnuFileOpen");
+    QCOMPARE(f.children().size(), 3);
+    QCOMPARE(f.children()[1]->windowTitle(), f.children()[2]->windowTitle());
+}
+
+void TestFiles::openSizeLimit_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("exactly 120,000 bytes") << 120000 << true;
+    QTest::newRow("120,001 bytes") << 120001 << false;
+    QTest::newRow("empty") << 0 << true;
+}
+
+void TestFiles::openSizeLimit()
+{
+    QFETCH(int, size);
+    QFETCH(bool, opens);
+    const QString path = writeFile(QStringLiteral("big.htm"), QByteArray(size, 'a'));
+    MainFixture f(QStringLiteral("none"));
+    dialogs().chooseFile(path);
+    if (!opens)
+        dialogs().expectMessage();
+    f.trigger("mnuFileOpen");
+    QCOMPARE(f.children().size(), opens ? 1 : 0);
+    QCOMPARE(f.module.CurrentPath, path);
+    if (opens) {
+        QCOMPARE(activeArea(f).text().size(), size ? size + 2 : 0);
+        QCOMPARE(f.activeChild()->windowTitle(), path);
+    } else {
+        QCOMPARE(dialogs().messages(),
+                 QStringList{QStringLiteral("ﾌｧｲﾙｻｲｽﾞが120Kﾊﾞｲﾄ以上あるため、開けません!")});
+    }
+}
+
+void TestFiles::openCancelledOrUnreadable_data()
+{
+    QTest::addColumn<QString>("choice"); // empty: cancel
+    QTest::addColumn<QString>("pathAfter");
+    QTest::newRow("cancelled") << QString() << QStringLiteral("before");
+    QTest::newRow("vanished before the read") << QStringLiteral("gone.htm")
+                                              << QStringLiteral("gone.htm");
+    QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("folder");
+}
+
+void TestFiles::openCancelledOrUnreadable()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, pathAfter);
+    QDir(g_dir->path()).mkdir(QStringLiteral("folder"));
+    MainFixture f(QStringLiteral("none"));
+    f.module.CurrentPath = QStringLiteral("before");
+    if (choice.isEmpty())
+        dialogs().cancelFile();
+    else
+        dialogs().chooseFile(tempPath(choice));
+    f.trigger("mnuFileOpen");
+    QCOMPARE(f.children().size(), 0);
+    QCOMPARE(f.module.CurrentPath, choice.isEmpty() ? pathAfter : tempPath(pathAfter));
+    QVERIFY(dialogs().messages().isEmpty());
+}
+
+void TestFiles::dialogSettingsCarryOver()
+{
+    const QString first = writeFile(QStringLiteral("first.htm"), "x");
+    MainFixture f;
+    dialogs().chooseFile(first);
+    f.trigger("mnuFileOpen");
+    dialogs().cancelFile();
+    f.trigger("mnuFileSave");
+    dialogs().cancelFile();
+    f.trigger("mnuFileOpen");
+    const QList<ScriptedDialogs::Shown>& shown = dialogs().shown;
+    QCOMPARE(shown.size(), 3);
+    const platform::FileDialogRequest& open = shown[0].request;
+    QCOMPARE(open.kind, platform::FileDialogKind::Open);
+    QCOMPARE(open.nameFilter,
+             QStringLiteral("HTMLﾌｧｲﾙ (.htm) (*.htm*);;すべてのﾌｧｲﾙ (*.*) (*)"));
+    QCOMPARE(open.defaultSuffix, QStringLiteral("htm"));
+    QVERIFY(!open.confirmOverwrite);
+    QCOMPARE(shown[1].request.kind, platform::FileDialogKind::Save);
+    QCOMPARE(shown[1].request.initialPath, first); // the last chosen name is offered again
+    QVERIFY(shown[1].request.confirmOverwrite);
+    QVERIFY(shown[2].request.confirmOverwrite); // the overwrite question stays set
+}
+
+void TestFiles::saveWritesAndRenames()
+{
+    MainFixture f;
+    const QString path = tempPath(QStringLiteral("新しい ページ.htm"));
+    dialogs().chooseFile(path);
+    f.trigger("mnuFileSave");
+    QCOMPARE(f.activeChild()->windowTitle(), path);
+    QCOMPARE(f.module.CurrentPath, path);
+    const QByteArray bytes = readBytes(path);
+    QCOMPARE(bytes.size(), 129);
+    QVERIFY(bytes.endsWith("</HTML>\r\n"));
+    // Save always asks, even for a window that has a name.
+    dialogs().cancelFile();
+    f.main->tbToolBar_ButtonClick(QStringLiteral("Save"));
+    QCOMPARE(f.activeChild()->windowTitle(), path);
+}
+
+void TestFiles::saveOverWritesWithoutAsking()
+{
+    const QString path = writeFile(QStringLiteral("page.htm"), "abc\r\n");
+    MainFixture f(path);
+    QCOMPARE(f.activeChild()->windowTitle(), path);
+    TextArea area = activeArea(f);
+    area.setSelStart(3);
+    area.setSelectedText(QStringLiteral("表"));
+    f.module.CurrentPath = QStringLiteral("elsewhere");
+    f.trigger("mnuFileSaveOver");
+    QCOMPARE(readBytes(path), QByteArray("abc\x95\x5c\r\n"));
+    QCOMPARE(f.module.CurrentPath, path);
+    QCOMPARE(f.activeChild()->windowTitle(), path);
+    QVERIFY(!f.activeEdit()->document()->isModified());
+}
+
+void TestFiles::saveOverUntitledAsksForName()
+{
+    MainFixture f;
+    dialogs().cancelFile();
+    f.trigger("mnuFileSaveOver");
+    QCOMPARE(f.activeChild()->windowTitle(), QStringLiteral("新規作成.htm"));
+    QCOMPARE(f.module.CurrentPath, QStringLiteral("新規作成.htm"));
+    QVERIFY(QDir(g_dir->path()).isEmpty());
+    const QString path = tempPath(QStringLiteral("named.htm"));
+    dialogs().chooseFile(path);
+    f.trigger("mnuFileSaveOver");
+    QCOMPARE(f.activeChild()->windowTitle(), path);
+    QCOMPARE(readBytes(path).size(), 129);
+}
+
+void TestFiles::saveWithoutDocumentWritesNothing_data()
+{
+    QTest::addColumn<QString>("child"); // empty: none
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<bool>("dialog");
+    QTest::newRow("save, colour mixer") << QStringLiteral("色の調合") << QByteArray("mnuFileSave") << true;
+    QTest::newRow("save, no child") << QString() << QByteArray("mnuFileSave") << true;
+    QTest::newRow("save over, colour mixer") << QStringLiteral("色の調合") << QByteArray("mnuFileSaveOver") << false;
+    QTest::newRow("save over, no child") << QString() << QByteArray("mnuFileSaveOver") << false;
+}
+
+void TestFiles::saveWithoutDocumentWritesNothing()
+{
+    QFETCH(QString, child);
+    QFETCH(QByteArray, action);
+    QFETCH(bool, dialog);
+    MainFixture f(QStringLiteral("none"));
+    if (!child.isEmpty())
+        addToolChild(*f.main, child, true);
+    if (dialog)
+        dialogs().chooseFile(tempPath(QStringLiteral("out.htm")));
+    f.trigger(action.constData());
+    QVERIFY(QDir(g_dir->path()).isEmpty());
+    QVERIFY(!QFile::exists(QDir::current().filePath(QStringLiteral("色の調合"))));
+    if (!child.isEmpty())
+        QCOMPARE(f.activeChild()->windowTitle(), child);
+}
+
+void TestFiles::failedSaveTellsAndKeepsCaption_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("target is a folder") << QStringLiteral("folder");
+    QTest::newRow("path through a file") << QStringLiteral("plain.txt/x.htm");
+    QTest::newRow("missing folder") << QStringLiteral("missing/x.htm");
+}
+
+void TestFiles::failedSaveTellsAndKeepsCaption()
+{
+    QFETCH(QString, target);
+    QDir(g_dir->path()).mkdir(QStringLiteral("folder"));
+    writeFile(QStringLiteral("folder/inside.htm"), "old");
+    writeFile(QStringLiteral("plain.txt"), "old");
+    const QString path = tempPath(target);
+    MainFixture f;
+    activeArea(f).setSelectedText(QStringLiteral("x"));
+    dialogs().chooseFile(path);
+    dialogs().expectMessage();
+    f.trigger("mnuFileSave");
+    QCOMPARE(dialogs().messages(),
+             QStringList{QStringLiteral("ファイルを保存できませんでした。\r\n") + path});
+    QCOMPARE(f.activeChild()->windowTitle(), QStringLiteral("新規作成.htm"));
+    QCOMPARE(f.module.CurrentPath, path);
+    QVERIFY(f.activeEdit()->document()->isModified());
+    QCOMPARE(readBytes(tempPath(QStringLiteral("plain.txt"))), QByteArray("old"));
+    QCOMPARE(readBytes(tempPath(QStringLiteral("folder/inside.htm"))), QByteArray("old"));
+
+    // Save-over onto a name that has since become a folder fails the same way.
+    QDir(g_dir->path()).mkdir(QStringLiteral("was a file.htm"));
+    f.activeChild()->widget()->setWindowTitle(tempPath(QStringLiteral("was a file.htm")));
+    dialogs().expectMessage();
+    f.trigger("mnuFileSaveOver");
+    QCOMPARE(dialogs().messages().size(), 2);
+    QVERIFY(QFileInfo(tempPath(QStringLiteral("was a file.htm"))).isDir());
+}
+
+void TestFiles::openAndSaveGivesSameBytes()
+{
+    // Japanese with a 0x5C trail byte, NEC and IBM extensions, half-width kana, a lone LF,
+    // undecodable bytes and NUL.
+    const QByteArray bytes("\x83\x5c\x95\x5c\r\n\x87\x40\xfa\x40\xb1\r\na\nb\x80\xfd\x00z\r\n", 22);
+    const QString path = writeFile(QStringLiteral("mixed.htm"), bytes);
+    MainFixture f(path);
+    QCOMPARE(f.children().size(), 1);
+    f.trigger("mnuFileSaveOver");
+    QCOMPARE(readBytes(path), bytes);
+}
+
+void TestFiles::startupFile_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<int>("windows");
+    QTest::addColumn<bool>("message");
+    const QString plain = QStringLiteral("start up.htm");
+    QTest::newRow("bare full path") << plain << 1 << false;
+    QTest::newRow("quoted path") << QStringLiteral("\"%1\"").arg(plain) << 0 << false;
+    QTest::newRow("missing file") << QStringLiteral("nothing here.htm") << 0 << false;
+    QTest::newRow("too large") << QStringLiteral("huge.htm") << 0 << true;
+}
+
+void TestFiles::startupFile()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(int, windows);
+    QFETCH(bool, message);
+    writeFile(QStringLiteral("start up.htm"), "<HTML>\r\n");
+    writeFile(QStringLiteral("huge.htm"), QByteArray(120001, ' '));
+    QString line = commandLine;
+    if (line.startsWith(QLatin1Char('"')))
+        line = QLatin1Char('"') + tempPath(line.mid(1));
+    else
+        line = tempPath(line);
+    if (message)
+        dialogs().expectMessage();
+    MainFixture f(line);
+    QCOMPARE(f.module.CurrentPath, line);
+    QCOMPARE(f.children().size(), windows);
+    if (windows) {
+        QCOMPARE(f.activeChild()->windowTitle(), line);
+        QCOMPARE(activeArea(f).text(), QStringLiteral("<HTML>\r\n"));
+    }
+}
+
+void TestFiles::closeChangedDocumentAsks_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saveDialog"); // Yes on an untitled page
+    QTest::addColumn<bool>("chooseName");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("no discards") << int(Answer::No) << false << false << true;
+    QTest::newRow("cancel keeps") << int(Answer::Cancel) << false << false << false;
+    QTest::newRow("yes saves") << int(Answer::Yes) << true << true << true;
+    QTest::newRow("yes, save dialog cancelled") << int(Answer::Yes) << true << false << false;
+}
+
+void TestFiles::closeChangedDocumentAsks()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, saveDialog);
+    QFETCH(bool, chooseName);
+    QFETCH(bool, closes);
+    MainFixture f;
+    activeArea(f).setSelectedText(QStringLiteral("changed"));
+    const QString path = tempPath(QStringLiteral("saved.htm"));
+    dialogs().answerQuestion(Answer(answer));
+    if (saveDialog) {
+        if (chooseName)
+            dialogs().chooseFile(path);
+        else
+            dialogs().cancelFile();
+    }
+    f.trigger("mnuFileClose");
+    QApplication::processEvents();
+    QVERIFY(dialogs().shown[0].text.contains(QStringLiteral("新規作成.htm")));
+    QTRY_COMPARE(f.children().size(), closes ? 0 : 1);
+    QCOMPARE(QFile::exists(path), chooseName);
+    if (chooseName)
+        QVERIFY(readBytes(path).startsWith("changed<HTML>"));
+}
+
+void TestFiles::exitStopsOnCancel()
+{
+    MainFixture f;
+    activeArea(f).setSelectedText(QStringLiteral("one"));
+    f.trigger("mnuFileNew");
+    activeArea(f).setSelectedText(QStringLiteral("two"));
+    f.main->show();
+    dialogs().answerQuestion(Answer::No);
+    dialogs().answerQuestion(Answer::Cancel);
+    f.trigger("mnuFileExit");
+    QApplication::processEvents();
+    QVERIFY(f.main->isVisible());
+    QTRY_COMPARE(f.children().size(), 1);
+    QCOMPARE(platform::GetSetting(AppTitle, QStringLiteral("Settings"), QStringLiteral("MainLeft"),
+                                  QStringLiteral("unset")),
+             QStringLiteral("unset"));
+    // Asked again, the last one goes and the exit completes.
+    dialogs().answerQuestion(Answer::No);
+    f.trigger("mnuFileExit");
+    QVERIFY(!f.main->isVisible());
+    QVERIFY(platform::GetSetting(AppTitle, QStringLiteral("Settings"), QStringLiteral("MainLeft"),
+                                 QStringLiteral("unset")) != QStringLiteral("unset"));
+}
+
+void TestFiles::untouchedWindowsCloseWithoutQuestion()
+{
+    const QString path = writeFile(QStringLiteral("opened.htm"), "text\r\n");
+    MainFixture f;
+    f.trigger("frameR");
+    dialogs().chooseFile(path);
+    f.trigger("mnuFileOpen");
+    addToolChild(*f.main, QStringLiteral("検索"), false);
+    f.main->show();
+    f.trigger("mnuFileExit"); // an unscripted question would fail here
+    QVERIFY(!f.main->isVisible());
+    // Undoing back to the saved text counts as unchanged too.
+    MainFixture g;
+    TextArea area = activeArea(g);
+    area.setSelectedText(QStringLiteral("x"));
+    area.undo();
+    g.trigger("mnuFileClose");
+    QTRY_COMPARE(g.children().size(), 0);
+}
+
+QUILLMERE_TEST_MAIN(TestFiles)
+#include "tst_files.moc"
