@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -23,6 +24,14 @@ private:
     int m_minWidth;
 };
 } // namespace
+
+QString ShortTimeFormat(const QLocale& locale)
+{
+    // Hours and minutes only: some locales' short format carries seconds.
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
+    return format.remove(seconds);
+}
 
 StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
 {
@@ -58,5 +67,5 @@ void StatusBar::refresh()
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale = QLocale::system();
     m_panels[1]->setText(locale.toString(now.date(), QLocale::ShortFormat));
-    m_panels[2]->setText(locale.toString(now.time(), QLocale::ShortFormat));
+    m_panels[2]->setText(now.time().toString(ShortTimeFormat(locale)));
 }

@@ -3,6 +3,10 @@
 #include <QStatusBar>
 
 class QLabel;
+class QLocale;
+
+// The locale's short time format without seconds.
+QString ShortTimeFormat(const QLocale& locale);
 class QTimer;
 
 // Three inset panels: a fixed text, and the date and time, which keep themselves current.

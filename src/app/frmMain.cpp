@@ -63,9 +63,16 @@ private:
 
 } // namespace
 
+// The pictures live in a static library, whose resources the linker would otherwise drop.
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 frmMain::frmMain(Module1& module, const QString& commandLine)
     : m(module), m_commandLine(commandLine)
 {
+    initResources();
     m.MainForm = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(AppTitle);
@@ -155,6 +162,8 @@ QAction* frmMain::action(const QString& itemName) const
 QMdiSubWindow* frmMain::AddChild(QWidget* content)
 {
     QMdiSubWindow* sub = m_mdi->addSubWindow(content);
+    if (content->testAttribute(Qt::WA_SetWindowIcon))
+        sub->setWindowIcon(content->windowIcon());
     // The system menu's Close would take Ctrl+F4 from the left-align command.
     if (QMenu* system = sub->systemMenu()) {
         for (QAction* a : system->actions())

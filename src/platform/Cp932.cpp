@@ -95,6 +95,12 @@ struct DecodeTables {
     }
 };
 
+const DecodeTables& decodeTables()
+{
+    static const DecodeTables tables;
+    return tables;
+}
+
 struct EncodeTables {
     // A single byte below 0x100, a lead/trail pair as lead << 8 | trail, or NoCode.
     std::array<quint16, 65536> code;
@@ -109,9 +115,11 @@ struct EncodeTables {
                 code[c] = quint16(c);
             return;
         }
-        // Ask iconv for every character instead of inverting the decode table: it also
-        // encodes some characters no byte decodes to (U+00A5, U+2016, ...) and picks one code
-        // for each NEC/IBM duplicate.
+        // Ask iconv for every character instead of inverting the decode table: it picks one
+        // code for each NEC/IBM duplicate. It also maps a few characters no byte decodes to
+        // (U+00A5 to 0x5C, U+2016, ...); those would come back as another character, so they
+        // are left to the numeric references.
+        const DecodeTables& decode = decodeTables();
         for (char32_t c = 0; c < 0x10000; ++c) {
             if (QChar::isSurrogate(c))
                 continue;
@@ -119,19 +127,13 @@ struct EncodeTables {
             unsigned char out[8];
             const int n = fromUtf32.convert(reinterpret_cast<const char*>(in), 4,
                                             reinterpret_cast<char*>(out), sizeof out);
-            if (n == 1)
+            if (n == 1 && decode.single[out[0]] == c)
                 code[c] = out[0];
-            else if (n == 2 && out[0] >= 0x80)
+            else if (n == 2 && out[0] >= 0x80 && decode.pair[out[0] << 8 | out[1]] == c)
                 code[c] = quint16(out[0] << 8 | out[1]);
         }
     }
 };
-
-const DecodeTables& decodeTables()
-{
-    static const DecodeTables tables;
-    return tables;
-}
 
 const EncodeTables& encodeTables()
 {

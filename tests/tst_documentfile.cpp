@@ -1,0 +1,534 @@
+#include "documents/DocumentFile.h"
+#include "markup/Templates.h"
+#include "platform/Cp932.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <iconv.h>
+#include <optional>
+#include <sys/resource.h>
+
+using documents::DecodeDocumentBytes;
+using documents::EncodeDocumentText;
+using documents::ReadDocumentFile;
+using documents::WriteDocumentFile;
+using platform::DecodeCp932;
+using platform::EncodeCp932;
+
+namespace
+{
+
+QString fixture(const char* name)
+{
+    return QStringLiteral(QM_FIXTURES "/documents/") + QLatin1String(name);
+}
+
+QString hex(QByteArrayView bytes)
+{
+    return QString::fromLatin1(bytes.toByteArray().toHex(' '));
+}
+
+// A file's bytes in hex, so that a failed comparison shows them.
+QString fileHex(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("(cannot read)");
+    return hex(file.readAll());
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A byte that does not decode, as the decoder keeps it.
+QString kept(uchar byte)
+{
+    return QString(QChar(char16_t(0xDC00 + byte)));
+}
+
+// iconv itself, to hold the tables against.
+class Iconv
+{
+public:
+    Iconv(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    ~Iconv()
+    {
+        if (isValid())
+            iconv_close(m_cd);
+    }
+    bool isValid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+    // Nothing when any of the input does not convert.
+    std::optional<QByteArray> convert(QByteArrayView in)
+    {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        char* inPtr = const_cast<char*>(in.data());
+        size_t inLeft = size_t(in.size());
+        char out[64];
+        char* outPtr = out;
+        size_t outLeft = sizeof out;
+        if (iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1) || inLeft != 0)
+            return std::nullopt;
+        return QByteArray(out, outPtr - out);
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+QString codes(const QString& text)
+{
+    QStringList out;
+    for (QChar c : text)
+        out += QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    return out.join(u' ');
+}
+
+// Every file and folder under a folder, to see that a failed save left nothing behind.
+QStringList listing(const QString& folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names += QDir(folder).relativeFilePath(it.next());
+    names.sort();
+    return names;
+}
+
+// Lowers the file size limit of this process: writing past it fails as on a full disk, even
+// for root.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (getrlimit(RLIMIT_FSIZE, &m_old) != 0)
+            return;
+        rlimit lowered = m_old;
+        lowered.rlim_cur = bytes;
+        m_ok = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (m_ok)
+            setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+    bool isSet() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    bool m_ok = false;
+};
+
+} // namespace
+
+class TestDocumentFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTrip_data();
+    void roundTrip();
+    void decodedText_data();
+    void decodedText();
+    void encodedText_data();
+    void encodedText();
+    void newPageTemplateGetsFinalLineEnd();
+    void decodeMatchesIconv();
+    void encodeMatchesIconv();
+    void readFailure_data();
+    void readFailure();
+    void failedWriteLeavesFilesAlone_data();
+    void failedWriteLeavesFilesAlone();
+    void writeCutShortLeavesOldFile_data();
+    void writeCutShortLeavesOldFile();
+    void saveReplacesLongerFile();
+    void documentAtSizeLimit_data();
+    void documentAtSizeLimit();
+};
+
+void TestDocumentFile::roundTrip_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("saved");
+
+    QTest::newRow("CR LF lines") << fixture("crlf-lines.htm")
+                                 << QByteArrayLiteral("<HTML>\r\n<BODY>\r\n</BODY>\r\n</HTML>\r\n");
+    QTest::newRow("lone CR") << fixture("lone-cr.htm") << QByteArrayLiteral("<P>\r\n</P>\r\n");
+    QTest::newRow("lone LF stays inside the line")
+        << fixture("lone-lf.htm") << QByteArrayLiteral("<PRE>\na\n</PRE>\r\n");
+    QTest::newRow("no final line end")
+        << fixture("no-final-line-end.htm") << QByteArrayLiteral("<HTML>\r\n</HTML>\r\n");
+    QTest::newRow("empty file") << fixture("empty.htm") << QByteArray();
+    QTest::newRow("0x5C trail byte ソ 表")
+        << fixture("trail-5c.htm") << QByteArrayLiteral("\x83\x5c\x95\x5c\\\r\n");
+    QTest::newRow("NEC row 13 ① ㈱ ㍻")
+        << fixture("nec-row13.htm") << QByteArrayLiteral("\x87\x40\x87\x8a\x87\x7e\r\n");
+    // The duplicates are saved under the code iconv picks for the character.
+    QTest::newRow("NEC row 13 ≒ ∵ saved as 0x81E0 0x81E6")
+        << fixture("nec-row13-duplicates.htm") << QByteArrayLiteral("\x81\xe0\x81\xe6\r\n");
+    QTest::newRow("IBM extension ⅰ 纊 ￤")
+        << fixture("ibm-extension.htm") << QByteArrayLiteral("\xfa\x40\xfa\x5c\xfa\x55\r\n");
+    QTest::newRow("IBM extension Ⅰ ㈱ saved as NEC row 13")
+        << fixture("ibm-extension-duplicates.htm") << QByteArrayLiteral("\x87\x54\x87\x8a\r\n");
+    QTest::newRow("NEC-selected IBM 纊 ⅰ ￢ saved as IBM extension and 0x81CA")
+        << fixture("nec-selected-ibm.htm") << QByteArrayLiteral("\xfa\x5c\xfa\x40\x81\xca\r\n");
+    QTest::newRow("half-width katakana ｱｲｳﾞﾟ｡｢｣")
+        << fixture("halfwidth-katakana.htm")
+        << QByteArrayLiteral("\xb1\xb2\xb3\xde\xdf\xa1\xa2\xa3\r\n");
+    QTest::newRow("0x8160 ～ and 0x815F ＼")
+        << fixture("wave-dash.htm") << QByteArrayLiteral("\x81\x60\x81\x5f\r\n");
+    QTest::newRow("user-defined area 0xF040 0xF9FC")
+        << fixture("user-defined.htm") << QByteArrayLiteral("\xf0\x40\xf9\xfc\r\n");
+    QTest::newRow("undecodable 0x80 0xA0 0xFD 0xFE 0xFF") << fixture("undecodable-bytes.htm")
+                                                          << QByteArrayLiteral("a\x80"
+                                                                               "b\xa0"
+                                                                               "c\xfd\xfe\xff\r\n");
+    QTest::newRow("lead byte before a non-trail, an unassigned pair, CR")
+        << fixture("lead-invalid-trail.htm") << QByteArrayLiteral("\x81<B>\x85\x40\x82\r\n");
+    QTest::newRow("lone lead byte at the end")
+        << fixture("lone-lead-at-end.htm") << QByteArrayLiteral("<P>\r\n\x82\r\n");
+    QTest::newRow("NUL bytes") << fixture("nul-bytes.htm") << QByteArrayLiteral("a\0b\r\n\0\r\n");
+    // No detection: a UTF-8 page opens as CP932 text, and saving it unchanged gives it back.
+    QTest::newRow("UTF-8 file")
+        << fixture("utf8.htm")
+        << QStringLiteral("<TITLE>日本語のページ</TITLE>\r\n<P>ＵＴＦ－８で書いた、ソ表①ｱ</P>\r\n")
+               .toUtf8();
+}
+
+void TestDocumentFile::roundTrip()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, saved);
+
+    const std::optional<QString> text = ReadDocumentFile(path);
+    QVERIFY2(text, qPrintable(path));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QFileInfo(path).fileName());
+    QVERIFY(WriteDocumentFile(target, *text));
+    QCOMPARE(fileHex(target), hex(saved));
+
+    // What was saved opens as the same text: the save lost nothing that was shown.
+    const std::optional<QString> reopened = ReadDocumentFile(target);
+    QVERIFY(reopened);
+    QCOMPARE(codes(*reopened), codes(*text));
+}
+
+void TestDocumentFile::decodedText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("no line end") << QByteArrayLiteral("abc") << QStringLiteral("abc\r\n");
+    QTest::newRow("lone CR") << QByteArrayLiteral("a\rb") << QStringLiteral("a\r\nb\r\n");
+    QTest::newRow("lone LF") << QByteArrayLiteral("a\nb") << QStringLiteral("a\nb\r\n");
+    QTest::newRow("lone CR at the end") << QByteArrayLiteral("a\r") << QStringLiteral("a\r\n");
+    QTest::newRow("LF then CR") << QByteArrayLiteral("a\n\rb") << QStringLiteral("a\n\r\nb\r\n");
+    QTest::newRow("CR LF at the end") << QByteArrayLiteral("a\r\n") << QStringLiteral("a\r\n");
+    QTest::newRow("LF at the end") << QByteArrayLiteral("a\n") << QStringLiteral("a\n\r\n");
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("only a line end") << QByteArrayLiteral("\r\n") << QStringLiteral("\r\n");
+    QTest::newRow("blank last line")
+        << QByteArrayLiteral("a\r\n\r\n") << QStringLiteral("a\r\n\r\n");
+    QTest::newRow("CR then CR LF") << QByteArrayLiteral("a\r\r\n") << QStringLiteral("a\r\n\r\n");
+
+    QTest::newRow("0x8160 is U+FF5E")
+        << QByteArrayLiteral("\x81\x60") << QStringLiteral("\uFF5E\r\n");
+    QTest::newRow("0x815C is U+2015")
+        << QByteArrayLiteral("\x81\x5c") << QStringLiteral("\u2015\r\n");
+    QTest::newRow("0x5C is backslash") << QByteArrayLiteral("\\") << QStringLiteral("\\\r\n");
+    QTest::newRow("0x7E is tilde") << QByteArrayLiteral("~") << QStringLiteral("~\r\n");
+    QTest::newRow("0xB1 is half-width ｱ")
+        << QByteArrayLiteral("\xb1") << QStringLiteral("\uFF71\r\n");
+    QTest::newRow("0x5C trail byte ソ")
+        << QByteArrayLiteral("\x83\x5c") << QStringLiteral("ソ\r\n");
+    QTest::newRow("0x8740 is ①") << QByteArrayLiteral("\x87\x40") << QStringLiteral("①\r\n");
+    QTest::newRow("0xF040 is U+E000")
+        << QByteArrayLiteral("\xf0\x40") << QStringLiteral("\uE000\r\n");
+    QTest::newRow("NUL") << QByteArrayLiteral("a\0b") << QStringLiteral("a\0b\r\n");
+
+    QTest::newRow("undecodable single bytes")
+        << QByteArrayLiteral("\x80\xa0\xfd\xfe\xff")
+        << kept(0x80) + kept(0xa0) + kept(0xfd) + kept(0xfe) + kept(0xff) + QStringLiteral("\r\n");
+    QTest::newRow("lead byte then ASCII that is no trail")
+        << QByteArrayLiteral("\x81<") << kept(0x81) + QStringLiteral("<\r\n");
+    QTest::newRow("lead byte then 0x7F")
+        << QByteArrayLiteral("\x81\x7f") << kept(0x81) + QStringLiteral("\x7f\r\n");
+    QTest::newRow("unassigned pair 0x8540")
+        << QByteArrayLiteral("\x85\x40") << kept(0x85) + QStringLiteral("@\r\n");
+    QTest::newRow("the byte after a kept lead starts a pair")
+        << QByteArrayLiteral("\x85\x82\xa0") << kept(0x85) + QStringLiteral("あ\r\n");
+    QTest::newRow("lead byte before CR LF")
+        << QByteArrayLiteral("\x82\r\na") << kept(0x82) + QStringLiteral("\r\na\r\n");
+    QTest::newRow("lone lead byte at the end")
+        << QByteArrayLiteral("a\x82") << QStringLiteral("a") + kept(0x82) + QStringLiteral("\r\n");
+}
+
+void TestDocumentFile::decodedText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+
+    QCOMPARE(codes(DecodeDocumentBytes(bytes)), codes(text));
+}
+
+void TestDocumentFile::encodedText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("¥ is a reference, not the backslash it would read back as")
+        << QStringLiteral("¥100") << QByteArrayLiteral("&#165;100\r\n");
+    QTest::newRow("€ is a character reference")
+        << QStringLiteral("€") << QByteArrayLiteral("&#8364;\r\n");
+    QTest::newRow("reference between Japanese")
+        << QStringLiteral("価格€100円")
+        << QByteArrayLiteral("\x89\xbf\x8a\x69&#8364;100\x89\x7e\r\n");
+    QTest::newRow("more references than room for two bytes each")
+        << QString(100, QChar(0x20AC)) + QStringLiteral("😀")
+        << QByteArray("&#8364;").repeated(100) + "&#128512;\r\n";
+    QTest::newRow("emoji outside the BMP")
+        << QStringLiteral("a😀b") << QByteArrayLiteral("a&#128512;b\r\n");
+    QTest::newRow("lone high surrogate")
+        << QString(QChar(char16_t(0xD83D))) << QByteArrayLiteral("&#55357;\r\n");
+    QTest::newRow("high surrogate before ASCII")
+        << QString(QChar(char16_t(0xD83D))) + QStringLiteral("a")
+        << QByteArrayLiteral("&#55357;a\r\n");
+    QTest::newRow("lone surrogate below the kept range")
+        << kept(0x41) << QByteArrayLiteral("&#56385;\r\n");
+    QTest::newRow("kept bytes U+DC80 U+DCFF")
+        << kept(0x80) + kept(0xff) << QByteArrayLiteral("\x80\xff\r\n");
+    QTest::newRow("empty text writes nothing") << QString() << QByteArray();
+    QTest::newRow("final CR LF is not doubled")
+        << QStringLiteral("a\r\n") << QByteArrayLiteral("a\r\n");
+    QTest::newRow("final LF gets CR LF") << QStringLiteral("a\n") << QByteArrayLiteral("a\n\r\n");
+    QTest::newRow("NUL") << QStringLiteral("a\0b") << QByteArrayLiteral("a\0b\r\n");
+}
+
+void TestDocumentFile::encodedText()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+
+    QCOMPARE(hex(EncodeDocumentText(text)), hex(bytes));
+}
+
+void TestDocumentFile::newPageTemplateGetsFinalLineEnd()
+{
+    const QString page = markup::NewPageTemplate();
+    QCOMPARE(EncodeCp932(page).size(), 127);
+    const QByteArray saved = EncodeDocumentText(page);
+    QCOMPARE(saved.size(), 129);
+    QVERIFY(saved.endsWith("</HTML>\r\n"));
+}
+
+void TestDocumentFile::decodeMatchesIconv()
+{
+    Iconv decoder("UTF-16LE", "CP932");
+    Iconv encoder("CP932", "UTF-16LE");
+    QVERIFY2(decoder.isValid() && encoder.isValid(), "iconv has no CP932");
+    auto fromUtf16 = [](const QByteArray& utf16) {
+        return QString(reinterpret_cast<const QChar*>(utf16.constData()), utf16.size() / 2);
+    };
+    auto toUtf16 = [](const QString& text) {
+        return QByteArrayView(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    };
+
+    QStringList faults;
+    // Where iconv decodes, the same character, and saving it writes what iconv writes.
+    // Where it does not, the bytes come back unchanged.
+    auto check = [&](const QByteArray& bytes, const QString& otherwise) {
+        const QString ours = DecodeCp932(bytes);
+        if (const std::optional<QByteArray> theirs = decoder.convert(bytes)) {
+            if (ours != fromUtf16(*theirs))
+                faults += hex(bytes) + QStringLiteral(" decodes to ") + codes(ours);
+            else if (EncodeCp932(ours) != encoder.convert(toUtf16(ours)))
+                faults += hex(bytes) + QStringLiteral(" saves as ") + hex(EncodeCp932(ours));
+        } else {
+            if (ours != otherwise)
+                faults += hex(bytes) + QStringLiteral(" undecodable gives ") + codes(ours);
+            else if (EncodeCp932(ours) != bytes)
+                faults +=
+                    hex(bytes) + QStringLiteral(" undecodable saves as ") + hex(EncodeCp932(ours));
+        }
+    };
+
+    for (int first = 0; first < 256; ++first) {
+        const QByteArray single(1, char(first));
+        check(single, kept(first));
+        if (decoder.convert(single))
+            continue;
+        for (int second = 0; second < 256; ++second)
+            check(single + char(second), kept(first) + DecodeCp932(QByteArray(1, char(second))));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 10).join(u"; ")));
+}
+
+void TestDocumentFile::encodeMatchesIconv()
+{
+    Iconv encoder("CP932", "UTF-16LE");
+    Iconv decoder("UTF-16LE", "CP932");
+    QVERIFY2(encoder.isValid() && decoder.isValid(), "iconv has no CP932");
+
+    QStringList faults;
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const char16_t unit = char16_t(c);
+        const QByteArrayView utf16(reinterpret_cast<const char*>(&unit), 2);
+        const QByteArray reference = "&#" + QByteArray::number(uint(c)) + ';';
+        // iconv's code where it reads back as the same character (U+00A5 would come back as
+        // a backslash); otherwise the numeric reference.
+        const std::optional<QByteArray> code = encoder.convert(utf16);
+        const bool roundTrips = code && decoder.convert(*code) == utf16.toByteArray();
+        const QByteArray expected = roundTrips ? *code : reference;
+        const QByteArray ours = EncodeCp932(QStringView(&unit, 1));
+        if (ours != expected)
+            faults += QStringLiteral("U+%1 saves as %2").arg(uint(c), 4, 16).arg(hex(ours));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 10).join(u"; ")));
+}
+
+void TestDocumentFile::readFailure_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("missing file") << QStringLiteral("missing.htm");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+    QTest::newRow("below a regular file") << QStringLiteral("file.htm/x.htm");
+}
+
+void TestDocumentFile::readFailure()
+{
+    QFETCH(QString, name);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    QVERIFY(writeBytes(dir.filePath(QStringLiteral("file.htm")), "<P>\r\n"));
+
+    QVERIFY(!ReadDocumentFile(dir.filePath(name)).has_value());
+}
+
+void TestDocumentFile::failedWriteLeavesFilesAlone_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("target is an existing folder") << QStringLiteral("folder");
+    QTest::newRow("path through a regular file") << QStringLiteral("file.txt/x.htm");
+    QTest::newRow("missing folder") << QStringLiteral("missing/x.htm");
+}
+
+void TestDocumentFile::failedWriteLeavesFilesAlone()
+{
+    QFETCH(QString, name);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("file.txt"));
+    const QString inFolder = dir.filePath(QStringLiteral("folder/keep.htm"));
+    const QByteArray fileBytesBefore = QByteArrayLiteral("\x83\x5c\r\nold\r\n");
+    const QByteArray inFolderBefore = QByteArrayLiteral("<P>\r\n");
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    QVERIFY(writeBytes(file, fileBytesBefore));
+    QVERIFY(writeBytes(inFolder, inFolderBefore));
+    const QStringList before = listing(dir.path());
+
+    QVERIFY(!WriteDocumentFile(dir.filePath(name), QStringLiteral("new\r\n")));
+
+    QCOMPARE(fileHex(file), hex(fileBytesBefore));
+    QCOMPARE(fileHex(inFolder), hex(inFolderBefore));
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("folder"))).isDir());
+    // No temporary file was left behind either.
+    QCOMPARE(listing(dir.path()), before);
+}
+
+void TestDocumentFile::writeCutShortLeavesOldFile_data()
+{
+    QTest::addColumn<int>("length");
+
+    // Through Qt's write buffer a short write turns up only in commit(); keep both sizes.
+    QTest::newRow("just past the limit") << 6000;
+    QTest::newRow("far past the limit") << 100000;
+}
+
+void TestDocumentFile::writeCutShortLeavesOldFile()
+{
+    QFETCH(int, length);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("page.htm"));
+    const QByteArray old = QByteArrayLiteral("<P>\x83\x5c</P>\r\n");
+    QVERIFY(writeBytes(path, old));
+
+    bool written = true;
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.isSet());
+        written = WriteDocumentFile(path, QString(length, u'x'));
+    }
+    QVERIFY(!written);
+    QCOMPARE(fileHex(path), hex(old));
+    QCOMPARE(listing(dir.path()), QStringList{QStringLiteral("page.htm")});
+}
+
+void TestDocumentFile::saveReplacesLongerFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("page.htm"));
+    QVERIFY(writeBytes(path, QByteArray(5000, 'x')));
+
+    QVERIFY(WriteDocumentFile(path, QStringLiteral("<P>ソ</P>")));
+
+    QCOMPARE(fileHex(path), hex("<P>\x83\x5c</P>\r\n"));
+    QCOMPARE(listing(dir.path()), QStringList{QStringLiteral("page.htm")});
+}
+
+void TestDocumentFile::documentAtSizeLimit_data()
+{
+    QTest::addColumn<qint64>("size");
+
+    // The caller refuses the larger one; reading itself takes any size.
+    QTest::newRow("largest that opens") << documents::MaxDocumentBytes;
+    QTest::newRow("one byte too many") << documents::MaxDocumentBytes + 1;
+}
+
+void TestDocumentFile::documentAtSizeLimit()
+{
+    QFETCH(qint64, size);
+
+    const QByteArray line = QByteArrayLiteral("<P>\x83\x5c\x95\x5c\xb1</P>\r\n");
+    QByteArray bytes = line.repeated(int(size / line.size()));
+    bytes.append(QByteArray(size - bytes.size(), 'a'));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("large.htm"));
+    QVERIFY(writeBytes(path, bytes));
+    QCOMPARE(QFileInfo(path).size(), size);
+
+    const std::optional<QString> text = ReadDocumentFile(path);
+    QVERIFY(text);
+    const QString copy = dir.filePath(QStringLiteral("copy.htm"));
+    QVERIFY(WriteDocumentFile(copy, *text));
+    QVERIFY2(fileHex(copy) == hex(bytes + "\r\n"), "the copy differs");
+}
+
+QTEST_GUILESS_MAIN(TestDocumentFile)
+#include "tst_documentfile.moc"
