@@ -41,12 +41,6 @@ private slots:
     void redirectFromTableMaker();
 };
 
-namespace {
-frmDocument* newDocument(MainFixture& f, const QString& text)
-{
-    return documents::CreateDocumentWindow(*f.main, documents::UntitledName, text);
-}
-} // namespace
 
 void TestDocument::selectionAcrossLineEnds_data()
 {
@@ -70,7 +64,7 @@ void TestDocument::selectionAcrossLineEnds()
     QFETCH(int, length);
     QFETCH(QString, selected);
     MainFixture f;
-    TextArea area(newDocument(f, text)->txtText);
+    TextArea area(f.newDocument(text)->txtText);
     area.setSelStart(start);
     area.setSelLength(length);
     QCOMPARE(area.selectedText(), selected);
@@ -106,7 +100,7 @@ void TestDocument::assignSelectedText()
     QFETCH(QString, insert);
     QFETCH(QString, result);
     MainFixture f;
-    TextArea area(newDocument(f, text)->txtText);
+    TextArea area(f.newDocument(text)->txtText);
     area.setSelStart(start);
     area.setSelLength(length);
     area.setSelectedText(insert);
@@ -118,7 +112,7 @@ void TestDocument::assignSelectedText()
 void TestDocument::wholeTextAssignmentIsOneUndo()
 {
     MainFixture f;
-    frmDocument* doc = newDocument(f, QStringLiteral("one\r\ntwo"));
+    frmDocument* doc = f.newDocument(QStringLiteral("one\r\ntwo"));
     TextArea area(doc->txtText);
     area.setSelStart(5);
     area.setSelectedText(QStringLiteral("2"));
@@ -148,7 +142,7 @@ void TestDocument::lineEndsSurviveTheWidget()
     QFETCH(QString, text);
     QFETCH(QString, readBack);
     MainFixture f;
-    TextArea area(newDocument(f, text)->txtText);
+    TextArea area(f.newDocument(text)->txtText);
     QCOMPARE(area.text(), readBack);
     area.setText(text);
     QCOMPARE(area.text(), readBack);
@@ -187,7 +181,7 @@ void TestDocument::shiftEnterInsertsBreakTag()
     QFETCH(QString, result);
     QFETCH(int, caret);
     MainFixture f;
-    frmDocument* doc = newDocument(f, QStringLiteral("abcd"));
+    frmDocument* doc = f.newDocument(QStringLiteral("abcd"));
     TextArea area(doc->txtText);
     area.setSelStart(start);
     area.setSelLength(length);
@@ -206,7 +200,7 @@ void TestDocument::shiftEnterInsertsBreakTag()
 void TestDocument::missedShiftReleaseLeavesEnterPlain()
 {
     MainFixture f;
-    frmDocument* doc = newDocument(f, QStringLiteral("ab"));
+    frmDocument* doc = f.newDocument(QStringLiteral("ab"));
     TextArea area(doc->txtText);
     area.setSelStart(1);
     // Shift went down here and came up while another window had the focus.
@@ -219,8 +213,8 @@ void TestDocument::missedShiftReleaseLeavesEnterPlain()
 void TestDocument::shiftReleasedInOtherDocumentClearsFlag()
 {
     MainFixture f;
-    frmDocument* one = newDocument(f, QString());
-    frmDocument* two = newDocument(f, QString());
+    frmDocument* one = f.newDocument(QString());
+    frmDocument* two = f.newDocument(QString());
     QTest::keyPress(one->txtText, Qt::Key_Shift, Qt::ShiftModifier);
     QCOMPARE(f.module.ShiftDown, 1);
     QTest::keyRelease(two->txtText, Qt::Key_Shift, Qt::NoModifier);
@@ -250,7 +244,7 @@ void TestDocument::copyAndCut()
     QFETCH(QString, clipboard);
     QFETCH(QString, textAfter);
     MainFixture f;
-    TextArea area(newDocument(f, QStringLiteral("ab\r\ncd"))->txtText);
+    TextArea area(f.newDocument(QStringLiteral("ab\r\ncd"))->txtText);
     QGuiApplication::clipboard()->setText(QStringLiteral("old"));
     area.setSelStart(1);
     area.setSelLength(length);
@@ -263,7 +257,7 @@ void TestDocument::copyAndCut()
 void TestDocument::pasteTakesClipboardLineEnds()
 {
     MainFixture f;
-    TextArea area(newDocument(f, QStringLiteral("xy"))->txtText);
+    TextArea area(f.newDocument(QStringLiteral("xy"))->txtText);
     QGuiApplication::clipboard()->setText(QStringLiteral("1\n2\r\n3"));
     area.setSelStart(1);
     f.trigger("mnuEditPaste");
@@ -274,7 +268,7 @@ void TestDocument::pasteTakesClipboardLineEnds()
 void TestDocument::pasteWithoutTextDeletesSelection()
 {
     MainFixture f;
-    TextArea area(newDocument(f, QStringLiteral("abcd"))->txtText);
+    TextArea area(f.newDocument(QStringLiteral("abcd"))->txtText);
     auto* image = new QMimeData;
     image->setData(QStringLiteral("image/png"), QByteArray("\x89PNG"));
     QGuiApplication::clipboard()->setMimeData(image);
@@ -287,7 +281,7 @@ void TestDocument::pasteWithoutTextDeletesSelection()
 void TestDocument::undoRevertsLastEdit()
 {
     MainFixture f;
-    frmDocument* doc = newDocument(f, QStringLiteral("abc"));
+    frmDocument* doc = f.newDocument(QStringLiteral("abc"));
     TextArea area(doc->txtText);
     area.setSelStart(3);
     area.setSelectedText(QStringLiteral("d"));
@@ -298,7 +292,7 @@ void TestDocument::undoRevertsLastEdit()
 void TestDocument::editCommandsFollowActiveChild()
 {
     MainFixture f;
-    TextArea doc(newDocument(f, QStringLiteral("doc"))->txtText);
+    TextArea doc(f.newDocument(QStringLiteral("doc"))->txtText);
     QMdiSubWindow* mixer = addToolChild(*f.main, QStringLiteral("色の調合"), true);
     auto* code = mixer->widget()->findChild<QLineEdit*>(QStringLiteral("txtText"));
     code->setText(QStringLiteral("#123456"));
@@ -329,7 +323,7 @@ void TestDocument::marginsAndTooSmallWindow()
     MainFixture f;
     f.main->show();
     f.main->resize(800, 600);
-    frmDocument* doc = newDocument(f, QString());
+    frmDocument* doc = f.newDocument(QString());
     QMdiSubWindow* sub = f.activeChild();
     sub->resize(300, 200);
     const int mx = platform::twipsToPixelsX(100);
@@ -347,15 +341,15 @@ void TestDocument::marginsAndTooSmallWindow()
 void TestDocument::redirectFromTableMaker()
 {
     MainFixture f;
-    frmDocument* target = newDocument(f, QStringLiteral("target"));
-    newDocument(f, QStringLiteral("other"));
+    frmDocument* target = f.newDocument(QStringLiteral("target"));
+    f.newDocument(QStringLiteral("other"));
     f.module.TargetText = target->txtText;
     addToolChild(*f.main, documents::TableMakerCaption, false);
     documents::RedirectFromTableMaker(f.module);
     QCOMPARE(f.activeChild()->widget(), target);
 
     // Not the Table Maker in front: nothing moves.
-    newDocument(f, QStringLiteral("third"));
+    f.newDocument(QStringLiteral("third"));
     QMdiSubWindow* third = f.activeChild();
     documents::RedirectFromTableMaker(f.module);
     QCOMPARE(f.activeChild(), third);

@@ -58,10 +58,6 @@ const QList<Tag>& tags()
     return list;
 }
 
-frmDocument* newDocument(MainFixture& f, const QString& text)
-{
-    return documents::CreateDocumentWindow(*f.main, documents::UntitledName, text);
-}
 
 } // namespace
 
@@ -104,7 +100,7 @@ void TestTags::tagOnSelection()
     QFETCH(QString, result);
     QFETCH(int, caret);
     MainFixture f;
-    TextArea area(newDocument(f, text)->txtText);
+    TextArea area(f.newDocument(text)->txtText);
     area.setSelStart(start);
     area.setSelLength(length);
     f.trigger(action.constData());
@@ -116,7 +112,7 @@ void TestTags::tagOnSelection()
 void TestTags::secondBoldInsertsSecondPair()
 {
     MainFixture f;
-    TextArea area(newDocument(f, QStringLiteral("abc"))->txtText);
+    TextArea area(f.newDocument(QStringLiteral("abc"))->txtText);
     area.setSelStart(0);
     area.setSelLength(3);
     f.trigger("TAGBold");
@@ -142,7 +138,7 @@ void TestTags::routes()
     const Tag& t = tags()[index];
     MainFixture f;
     f.showActive();
-    QPlainTextEdit* edit = newDocument(f, QString())->txtText;
+    QPlainTextEdit* edit = f.newDocument(QString())->txtText;
     edit->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), edit);
     if (byKey)
@@ -156,8 +152,8 @@ void TestTags::routes()
 void TestTags::tableMakerRedirectsToTarget()
 {
     MainFixture f;
-    frmDocument* target = newDocument(f, QStringLiteral("abc"));
-    newDocument(f, QStringLiteral("other"));
+    frmDocument* target = f.newDocument(QStringLiteral("abc"));
+    f.newDocument(QStringLiteral("other"));
     TextArea area(target->txtText);
     area.setSelStart(1);
     area.setSelLength(1);
@@ -171,7 +167,7 @@ void TestTags::tableMakerRedirectsToTarget()
 void TestTags::closedTargetDoesNothing()
 {
     MainFixture f;
-    frmDocument* target = newDocument(f, QStringLiteral("abc"));
+    frmDocument* target = f.newDocument(QStringLiteral("abc"));
     f.module.TargetText = target->txtText;
     QMdiSubWindow* maker = addToolChild(*f.main, QStringLiteral("TABLE Maker"), false);
     delete documents::ChildWindowOf(target->txtText);

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "documents/frmDocument.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -123,6 +125,11 @@ void MainFixture::showActive()
     main->show();
     main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(main.get()));
+}
+
+frmDocument* MainFixture::newDocument(const QString& text)
+{
+    return documents::CreateDocumentWindow(*main, documents::UntitledName, text);
 }
 
 void MainFixture::trigger(const char* actionName)

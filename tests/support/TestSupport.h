@@ -9,6 +9,7 @@
 #include <memory>
 
 class QPlainTextEdit;
+class frmDocument;
 class QMdiSubWindow;
 
 // Answers every message box and file dialog of a test from a script. A dialog the test did
@@ -58,6 +59,8 @@ struct MainFixture {
 
     // Shows the main window and makes it the active window, so that shortcuts reach it.
     void showActive();
+    // A new untitled document window holding the text; it becomes the active child.
+    frmDocument* newDocument(const QString& text);
     void trigger(const char* actionName);
     QList<QMdiSubWindow*> children() const;
     QMdiSubWindow* activeChild() const;
