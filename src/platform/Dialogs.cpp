@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMessageBox>
 
 namespace platform {
@@ -50,6 +52,10 @@ public:
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
         dialog.setNameFilter(request.nameFilter);
         dialog.setDefaultSuffix(request.defaultSuffix);
+        // Wide enough, and the date column given the rest, so that dates are not cut short.
+        dialog.resize(860, 480);
+        if (auto* details = dialog.findChild<QTreeView*>())
+            details->header()->setStretchLastSection(true);
         if (!request.initialPath.isEmpty()) {
             const QFileInfo initial(request.initialPath);
             if (initial.isDir()) {
