@@ -100,6 +100,16 @@ void TestMainWindow::init()
 
 void TestMainWindow::firstStartUsesDefaults()
 {
+    {
+        MainFixture f;
+        f.main->show();
+        f.main->close();
+    }
+    // 800 twips is 53⅓ pixels: an unmoved window writes back what it read.
+    QCOMPARE(stored("MainLeft"), QStringLiteral("800"));
+    QCOMPARE(stored("MainTop"), QStringLiteral("800"));
+    QCOMPARE(stored("MainWidth"), QStringLiteral("3840"));
+    QCOMPARE(stored("MainHeight"), QStringLiteral("5120"));
     MainFixture f;
     QCOMPARE(f.main->frameGeometry(), twipsRect(800, 800, 3840, 5120));
     QCOMPARE(f.main->windowTitle(), QStringLiteral("Quillmere"));

@@ -211,6 +211,10 @@ void frmMain::MDIForm_Load()
 {
     const MainGeometry g = LoadMainGeometry(AppTitle);
     m_loadedFrame = platform::twipsToPixelsRect(g.left, g.top, g.width, g.height);
+    m_loadedTwips[0] = g.left;
+    m_loadedTwips[1] = g.top;
+    m_loadedTwips[2] = g.width;
+    m_loadedTwips[3] = g.height;
     applyFrameGeometry();
 
     m.CurrentPath = m_commandLine;
@@ -241,11 +245,16 @@ void frmMain::MDIForm_Unload()
     if (isMinimized())
         return;
     const QRect r = frameGeometry();
+    // A value whose pixels did not change is written back as it was read, so that twips that
+    // fall between two pixels (800 is 53⅓ pixels) do not drift from one run to the next.
+    const auto twips = [this](int index, int now, int loaded, double (*convert)(int)) {
+        return now == loaded ? m_loadedTwips[index] : convert(now);
+    };
     MainGeometry g;
-    g.left = platform::pixelsToTwipsX(r.x());
-    g.top = platform::pixelsToTwipsY(r.y());
-    g.width = platform::pixelsToTwipsX(r.width());
-    g.height = platform::pixelsToTwipsY(r.height());
+    g.left = twips(0, r.x(), m_loadedFrame.x(), platform::pixelsToTwipsX);
+    g.top = twips(1, r.y(), m_loadedFrame.y(), platform::pixelsToTwipsY);
+    g.width = twips(2, r.width(), m_loadedFrame.width(), platform::pixelsToTwipsX);
+    g.height = twips(3, r.height(), m_loadedFrame.height(), platform::pixelsToTwipsY);
     SaveMainGeometry(AppTitle, g);
 }
 
