@@ -23,8 +23,8 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
 
     // Markup and Japanese prose in CR LF lines, cut to exactly 120,000 bytes.
-    const QString line = QStringLiteral(
-        "<P>ホームページへようこそ。<B>日本語</B>のテキスト、<A href=\"page.htm\">リンク</A></P>\r\n");
+    const QString line = QStringLiteral("<P>ホームページへようこそ。<B>日本語</B>のテキスト、<A "
+                                        "href=\"page.htm\">リンク</A></P>\r\n");
     QByteArray bytes;
     while (bytes.size() < 120000)
         bytes += platform::EncodeCp932(line);

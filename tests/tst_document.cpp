@@ -13,7 +13,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 
-class TestDocument : public QObject {
+class TestDocument : public QObject
+{
     Q_OBJECT
 private slots:
     void selectionAcrossLineEnds_data();
@@ -40,7 +41,6 @@ private slots:
     void marginsAndTooSmallWindow();
     void redirectFromTableMaker();
 };
-
 
 void TestDocument::selectionAcrossLineEnds_data()
 {
@@ -80,14 +80,15 @@ void TestDocument::assignSelectedText_data()
     QTest::addColumn<int>("length");
     QTest::addColumn<QString>("insert");
     QTest::addColumn<QString>("result");
-    QTest::newRow("insert at caret") << QStringLiteral("abc") << 1 << 0 << QStringLiteral("XY")
-                                     << QStringLiteral("aXYbc");
-    QTest::newRow("replace selection") << QStringLiteral("abc") << 0 << 2 << QStringLiteral("Z")
-                                       << QStringLiteral("Zc");
-    QTest::newRow("insert line break") << QStringLiteral("ab\r\ncd") << 5 << 0
-                                       << QStringLiteral("1\r\n2") << QStringLiteral("ab\r\nc1\r\n2d");
-    QTest::newRow("replace across lines") << QStringLiteral("ab\r\ncd") << 1 << 4
-                                          << QStringLiteral("-") << QStringLiteral("a-d");
+    QTest::newRow("insert at caret")
+        << QStringLiteral("abc") << 1 << 0 << QStringLiteral("XY") << QStringLiteral("aXYbc");
+    QTest::newRow("replace selection")
+        << QStringLiteral("abc") << 0 << 2 << QStringLiteral("Z") << QStringLiteral("Zc");
+    QTest::newRow("insert line break")
+        << QStringLiteral("ab\r\ncd") << 5 << 0 << QStringLiteral("1\r\n2")
+        << QStringLiteral("ab\r\nc1\r\n2d");
+    QTest::newRow("replace across lines")
+        << QStringLiteral("ab\r\ncd") << 1 << 4 << QStringLiteral("-") << QStringLiteral("a-d");
     QTest::newRow("delete") << QStringLiteral("ab\r\ncd") << 2 << 2 << QString()
                             << QStringLiteral("abcd");
 }
@@ -227,10 +228,10 @@ void TestDocument::copyAndCut_data()
     QTest::addColumn<int>("length");
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("textAfter");
-    QTest::newRow("copy two lines") << QByteArray("mnuEditCopy") << 4 << QStringLiteral("b\nc")
-                                    << QStringLiteral("ab\r\ncd");
-    QTest::newRow("cut two lines") << QByteArray("mnuEditCut") << 4 << QStringLiteral("b\nc")
-                                   << QStringLiteral("ad");
+    QTest::newRow("copy two lines")
+        << QByteArray("mnuEditCopy") << 4 << QStringLiteral("b\nc") << QStringLiteral("ab\r\ncd");
+    QTest::newRow("cut two lines")
+        << QByteArray("mnuEditCut") << 4 << QStringLiteral("b\nc") << QStringLiteral("ad");
     QTest::newRow("copy nothing") << QByteArray("mnuEditCopy") << 0 << QString()
                                   << QStringLiteral("ab\r\ncd");
     QTest::newRow("cut nothing") << QByteArray("mnuEditCut") << 0 << QString()

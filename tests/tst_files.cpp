@@ -15,7 +15,8 @@
 
 using platform::Answer;
 
-class TestFiles : public QObject {
+class TestFiles : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -45,7 +46,8 @@ private slots:
     void untouchedWindowsCloseWithoutQuestion();
 };
 
-namespace {
+namespace
+{
 
 QTemporaryDir* g_dir = nullptr;
 
@@ -140,8 +142,8 @@ void TestFiles::openCancelledOrUnreadable_data()
     QTest::addColumn<QString>("choice"); // empty: cancel
     QTest::addColumn<QString>("pathAfter");
     QTest::newRow("cancelled") << QString() << QStringLiteral("before");
-    QTest::newRow("vanished before the read") << QStringLiteral("gone.htm")
-                                              << QStringLiteral("gone.htm");
+    QTest::newRow("vanished before the read")
+        << QStringLiteral("gone.htm") << QStringLiteral("gone.htm");
     QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("folder");
 }
 
@@ -176,8 +178,7 @@ void TestFiles::dialogSettingsCarryOver()
     QCOMPARE(shown.size(), 3);
     const platform::FileDialogRequest& open = shown[0].request;
     QCOMPARE(open.kind, platform::FileDialogKind::Open);
-    QCOMPARE(open.nameFilter,
-             QStringLiteral("HTMLﾌｧｲﾙ (.htm) (*.htm*);;すべてのﾌｧｲﾙ (*.*) (*)"));
+    QCOMPARE(open.nameFilter, QStringLiteral("HTMLﾌｧｲﾙ (.htm) (*.htm*);;すべてのﾌｧｲﾙ (*.*) (*)"));
     QCOMPARE(open.defaultSuffix, QStringLiteral("htm"));
     QVERIFY(!open.confirmOverwrite);
     QCOMPARE(shown[1].request.kind, platform::FileDialogKind::Save);
@@ -239,9 +240,11 @@ void TestFiles::saveWithoutDocumentWritesNothing_data()
     QTest::addColumn<QString>("child"); // empty: none
     QTest::addColumn<QByteArray>("action");
     QTest::addColumn<bool>("dialog");
-    QTest::newRow("save, colour mixer") << QStringLiteral("色の調合") << QByteArray("mnuFileSave") << true;
+    QTest::newRow("save, colour mixer")
+        << QStringLiteral("色の調合") << QByteArray("mnuFileSave") << true;
     QTest::newRow("save, no child") << QString() << QByteArray("mnuFileSave") << true;
-    QTest::newRow("save over, colour mixer") << QStringLiteral("色の調合") << QByteArray("mnuFileSaveOver") << false;
+    QTest::newRow("save over, colour mixer")
+        << QStringLiteral("色の調合") << QByteArray("mnuFileSaveOver") << false;
     QTest::newRow("save over, no child") << QString() << QByteArray("mnuFileSaveOver") << false;
 }
 

@@ -17,7 +17,8 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -51,7 +52,8 @@ private slots:
     void statusBarPanels();
 };
 
-namespace {
+namespace
+{
 
 QString stored(const char* key)
 {
@@ -378,8 +380,8 @@ void TestMainWindow::shortcutsReachTheirActions_data()
     };
     for (const char* focus : {"document", "tool line edit", "main window"}) {
         for (const auto& [action, key, mods] : keys) {
-            QTest::addRow("%s from %s", action, focus)
-                << QString::fromLatin1(action) << int(key) << int(mods) << QString::fromLatin1(focus);
+            QTest::addRow("%s from %s", action, focus) << QString::fromLatin1(action) << int(key)
+                                                       << int(mods) << QString::fromLatin1(focus);
         }
     }
 }
@@ -445,7 +447,8 @@ void TestMainWindow::pasteKeyInLineEditRunsPaste()
     MainFixture f;
     f.showActive();
     QApplication::clipboard()->setText(QStringLiteral("pasted"));
-    auto* edit = addToolChild(*f.main, QStringLiteral("検索"), false)->widget()->findChild<QLineEdit*>();
+    auto* edit =
+        addToolChild(*f.main, QStringLiteral("検索"), false)->widget()->findChild<QLineEdit*>();
     edit->setText(QStringLiteral("kept"));
     edit->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), edit);
@@ -480,7 +483,8 @@ void TestMainWindow::toolbarDispatch_data()
     QTest::newRow("Save") << "Save" << QString() << 0 << int(platform::FileDialogKind::Save);
     QTest::newRow("Link") << "Link" << QStringLiteral("<A href=\"リンク先\"></A>") << 0 << -1;
     QTest::newRow("Image") << "Image" << QStringLiteral("<IMG SRC=\"ファイル名\">") << 0 << -1;
-    QTest::newRow("Mail") << "Mail" << QStringLiteral("<A href=\"mailto:アドレス\"></A>") << 0 << -1;
+    QTest::newRow("Mail") << "Mail" << QStringLiteral("<A href=\"mailto:アドレス\"></A>") << 0
+                          << -1;
     QTest::newRow("H1") << "H1" << QStringLiteral("<H1></H1>") << 0 << -1;
     QTest::newRow("Font") << "Font" << QStringLiteral("<FONT size=\"+1\" color=\"#FF0000\"></FONT>")
                           << 0 << -1;
@@ -542,7 +546,8 @@ void TestMainWindow::toolbarWrapsAtDefaultWidth()
     }
     QVERIFY(rows.size() >= 2);
     // The document area starts below the last row.
-    QVERIFY(f.main->mdiArea()->mapTo(f.main.get(), QPoint(0, 0)).y() >= *std::max_element(rows.begin(), rows.end()) + buttons[0]->height());
+    QVERIFY(f.main->mdiArea()->mapTo(f.main.get(), QPoint(0, 0)).y() >=
+            *std::max_element(rows.begin(), rows.end()) + buttons[0]->height());
 }
 
 void TestMainWindow::toolbarOneRowWhenWide()

@@ -9,7 +9,8 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 
-class TestTags : public QObject {
+class TestTags : public QObject
+{
     Q_OBJECT
 private slots:
     void tagOnSelection_data();
@@ -23,7 +24,8 @@ private slots:
     void noTextAreaDoesNothing();
 };
 
-namespace {
+namespace
+{
 
 struct Tag {
     const char* action;
@@ -58,7 +60,6 @@ const QList<Tag>& tags()
     return list;
 }
 
-
 } // namespace
 
 void TestTags::tagOnSelection_data()
@@ -73,12 +74,11 @@ void TestTags::tagOnSelection_data()
         const QString open = QString::fromUtf8(t.opening);
         const QString close = QString::fromUtf8(t.closing);
         const auto row = [&](const char* what, const QString& text, int start, int length,
-                             const QString& before, const QString& selected,
-                             const QString& after) {
+                             const QString& before, const QString& selected, const QString& after) {
             const QString inserted = t.wraps ? open + selected + close : open;
             QTest::addRow("%s, %s", t.action, what)
-                << QByteArray(t.action) << text << start << length
-                << before + inserted + after << int(before.size() + inserted.size());
+                << QByteArray(t.action) << text << start << length << before + inserted + after
+                << int(before.size() + inserted.size());
         };
         row("nothing selected", QStringLiteral("xy"), 1, 0, QStringLiteral("x"), QString(),
             QStringLiteral("y"));

@@ -6,7 +6,8 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 
-class TestTemplates : public QObject {
+class TestTemplates : public QObject
+{
     Q_OBJECT
 private slots:
     void newPageIsExact();
@@ -40,10 +41,12 @@ void TestTemplates::shape_data()
         << QStringLiteral("<FRAME src=\"リンク先\uFF11\" Name=\"sub\">");
     QTest::newRow("rows: no-frames link to main")
         << markup::FrameRowsTemplate() << 224 << 12
-        << QStringLiteral("<A href=\"リンク先\uFF11\">フレーム未対応の場合、ここをクリックしてください</A>");
+        << QStringLiteral(
+               "<A href=\"リンク先\uFF11\">フレーム未対応の場合、ここをクリックしてください</A>");
     QTest::newRow("cols: no-frames link to main")
         << markup::FrameColsTemplate() << 224 << 12
-        << QStringLiteral("<A href=\"リンク先\uFF12\">フレーム未対応の場合、ここをクリックしてください</A>");
+        << QStringLiteral(
+               "<A href=\"リンク先\uFF12\">フレーム未対応の場合、ここをクリックしてください</A>");
 }
 
 void TestTemplates::shape()

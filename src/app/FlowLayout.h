@@ -5,7 +5,8 @@
 
 // Lays its items out left to right and continues on a new row when the width runs out;
 // its height follows its width.
-class FlowLayout : public QLayout {
+class FlowLayout : public QLayout
+{
 public:
     explicit FlowLayout(QWidget* parent = nullptr);
     ~FlowLayout() override;

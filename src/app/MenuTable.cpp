@@ -4,7 +4,8 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 constexpr QKeyCombination none{};
 constexpr QKeyCombination ctrl(Qt::Key key)
 {
@@ -73,8 +74,7 @@ std::span<const MenuEntry> MenuTable()
         {1, "mnuWindowCascade", "重ねて表示(&C)", none, &F::mnuWindowCascade_Click},
         {1, "mnuWindowTileHorizontal", "上下に並べて表示(&H)", none,
          &F::mnuWindowTileHorizontal_Click},
-        {1, "mnuWindowTileVertical", "左右に並べて表示(&V)", none,
-         &F::mnuWindowTileVertical_Click},
+        {1, "mnuWindowTileVertical", "左右に並べて表示(&V)", none, &F::mnuWindowTileVertical_Click},
         {1, "mnuWindowArrangeIcons", "ｱｲｺﾝの整列(&A)", none, &F::mnuWindowArrangeIcons_Click},
         {0, "mnuHelp", "ﾍﾙﾌﾟ(&H)", none, nullptr},
         {1, "mnuHelpContents", "ヘルプ(&C)", none, nullptr},

@@ -9,20 +9,20 @@ class frmMain;
 using Command = void (frmMain::*)();
 
 struct MenuEntry {
-    int level;              // 0: a menu of the menu bar; 1: an item of the menu above it
+    int level; // 0: a menu of the menu bar; 1: an item of the menu above it
     const char* name;
-    const char* caption;    // UTF-8; "-" is a separator, "" with hidden an empty item
+    const char* caption; // UTF-8; "-" is a separator, "" with hidden an empty item
     QKeyCombination shortcut;
-    Command command;        // null: no command of its own
+    Command command; // null: no command of its own
     bool checkable = false;
     bool hidden = false;
 };
 
 struct ToolButtonEntry {
-    const char* key;        // empty: a separator
+    const char* key; // empty: a separator
     const char* caption;
     const char* tooltip;
-    const char* picture;    // resource path
+    const char* picture; // resource path
     Command command;
 };
 

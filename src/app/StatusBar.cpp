@@ -8,16 +8,15 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-namespace {
+namespace
+{
 // A panel asks for its minimum width but can be squeezed, so that the bar never makes the
 // window wider than its stored size.
-class Panel : public QLabel {
+class Panel : public QLabel
+{
 public:
     Panel(int minWidth, QWidget* parent) : QLabel(parent), m_minWidth(minWidth) {}
-    QSize sizeHint() const override
-    {
-        return QLabel::sizeHint().expandedTo(QSize(m_minWidth, 0));
-    }
+    QSize sizeHint() const override { return QLabel::sizeHint().expandedTo(QSize(m_minWidth, 0)); }
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
 private:

@@ -10,7 +10,8 @@ QString ShortTimeFormat(const QLocale& locale);
 class QTimer;
 
 // Three inset panels: a fixed text, and the date and time, which keep themselves current.
-class StatusBar : public QStatusBar {
+class StatusBar : public QStatusBar
+{
     Q_OBJECT
 public:
     explicit StatusBar(QWidget* parent = nullptr);

@@ -6,7 +6,8 @@ class QToolButton;
 
 // The toolbar: buttons with their picture above their caption, wrapping onto more rows when
 // the window is too narrow.
-class ToolBar : public QWidget {
+class ToolBar : public QWidget
+{
     Q_OBJECT
 public:
     explicit ToolBar(QWidget* parent = nullptr);

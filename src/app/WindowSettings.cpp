@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 const QString Section = QStringLiteral("Settings");
 
@@ -40,7 +41,8 @@ void SaveMainGeometry(const QString& appName, const MainGeometry& g)
 {
     platform::SaveSetting(appName, Section, QStringLiteral("MainLeft"), SettingNumberText(g.left));
     platform::SaveSetting(appName, Section, QStringLiteral("MainTop"), SettingNumberText(g.top));
-    platform::SaveSetting(appName, Section, QStringLiteral("MainWidth"), SettingNumberText(g.width));
+    platform::SaveSetting(appName, Section, QStringLiteral("MainWidth"),
+                          SettingNumberText(g.width));
     platform::SaveSetting(appName, Section, QStringLiteral("MainHeight"),
                           SettingNumberText(g.height));
 }

@@ -28,11 +28,13 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 // Line edits and text areas take Ctrl+Z/X/C/V for themselves; inside the main window the
 // menu's keys win, so this refuses the override for exactly the sequences the menus bind.
-class MenuShortcutFilter : public QObject {
+class MenuShortcutFilter : public QObject
+{
 public:
     MenuShortcutFilter(QWidget* mainWindow, QSet<QKeyCombination> bound)
         : QObject(mainWindow), m_main(mainWindow), m_bound(std::move(bound))
@@ -351,20 +353,62 @@ void frmMain::runTag(const char* item)
         markup::RunTagCommand(m, *tag);
 }
 
-void frmMain::TAGLink_Click() { runTag("TAGLink"); }
-void frmMain::TAGImage_Click() { runTag("TAGImage"); }
-void frmMain::TAGMail_Click() { runTag("TAGMail"); }
-void frmMain::TAGH1_Click() { runTag("TAGH1"); }
-void frmMain::TAGFont_Click() { runTag("TAGFont"); }
-void frmMain::TAGbold_Click() { runTag("TAGBold"); }
-void frmMain::TAGitalic_Click() { runTag("TAGItalic"); }
-void frmMain::TAGunderline_Click() { runTag("TAGUnderline"); }
-void frmMain::TAGbr_Click() { runTag("TAGbr"); }
-void frmMain::TAGhr_Click() { runTag("TAGhr"); }
-void frmMain::TAGli_Click() { runTag("TAGli"); }
-void frmMain::TAGleft_Click() { runTag("TAGLeft"); }
-void frmMain::TAGcenter_Click() { runTag("TAGCenter"); }
-void frmMain::TAGright_Click() { runTag("TAGRight"); }
+void frmMain::TAGLink_Click()
+{
+    runTag("TAGLink");
+}
+void frmMain::TAGImage_Click()
+{
+    runTag("TAGImage");
+}
+void frmMain::TAGMail_Click()
+{
+    runTag("TAGMail");
+}
+void frmMain::TAGH1_Click()
+{
+    runTag("TAGH1");
+}
+void frmMain::TAGFont_Click()
+{
+    runTag("TAGFont");
+}
+void frmMain::TAGbold_Click()
+{
+    runTag("TAGBold");
+}
+void frmMain::TAGitalic_Click()
+{
+    runTag("TAGItalic");
+}
+void frmMain::TAGunderline_Click()
+{
+    runTag("TAGUnderline");
+}
+void frmMain::TAGbr_Click()
+{
+    runTag("TAGbr");
+}
+void frmMain::TAGhr_Click()
+{
+    runTag("TAGhr");
+}
+void frmMain::TAGli_Click()
+{
+    runTag("TAGli");
+}
+void frmMain::TAGleft_Click()
+{
+    runTag("TAGLeft");
+}
+void frmMain::TAGcenter_Click()
+{
+    runTag("TAGCenter");
+}
+void frmMain::TAGright_Click()
+{
+    runTag("TAGRight");
+}
 
 void frmMain::frameC_Click()
 {

@@ -15,7 +15,8 @@ struct Module1;
 
 // The MDI frame. It binds menu items, shortcut keys and toolbar buttons to the commands of
 // their subsystems; it implements only its own window commands.
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow
+{
     Q_OBJECT
 public:
     // commandLine: the text after the program's name (the arguments joined by single spaces).

@@ -6,7 +6,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-namespace documents {
+namespace documents
+{
 
 QWidget* ActiveTextWidget(QMdiArea* area)
 {

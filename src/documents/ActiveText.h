@@ -7,7 +7,8 @@ class QMdiSubWindow;
 class QWidget;
 struct Module1;
 
-namespace documents {
+namespace documents
+{
 
 inline const QString TableMakerCaption = QStringLiteral("TABLE Maker");
 

@@ -2,7 +2,8 @@
 
 #include "platform/Clipboard.h"
 
-namespace documents {
+namespace documents
+{
 
 void EditUndo(TextArea text)
 {

@@ -2,7 +2,8 @@
 
 #include "documents/TextArea.h"
 
-namespace documents {
+namespace documents
+{
 
 // The Edit menu's commands on a text area; each does nothing on a null one.
 void EditUndo(TextArea text);

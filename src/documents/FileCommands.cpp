@@ -10,9 +10,11 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 
-namespace documents {
+namespace documents
+{
 
-namespace {
+namespace
+{
 
 // The file commands act on document windows only, not on a tool window's text box.
 frmDocument* documentOf(QMdiSubWindow* child)

@@ -5,7 +5,8 @@
 class frmMain;
 class QMdiSubWindow;
 
-namespace documents {
+namespace documents
+{
 
 inline const QString DocumentFilter =
     QStringLiteral("HTMLﾌｧｲﾙ (.htm)|*.htm*|すべてのﾌｧｲﾙ (*.*)|*.*");

@@ -6,7 +6,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-namespace {
+namespace
+{
 constexpr QChar ParagraphSeparator(0x2029);
 constexpr QChar LineSeparator(0x2028);
 } // namespace

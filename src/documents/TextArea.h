@@ -10,7 +10,8 @@ class QLineEdit;
 // A non-owning handle over a widget named txtText: a QPlainTextEdit in a document, a QLineEdit
 // in the colour mixer. Texts and positions are in the program's terms: line ends are CR LF and
 // count as two positions. A null handle (or one whose widget is gone) does nothing.
-class TextArea {
+class TextArea
+{
 public:
     TextArea() = default;
     explicit TextArea(QWidget* widget);

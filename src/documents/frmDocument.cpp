@@ -145,7 +145,8 @@ void frmDocument::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-namespace documents {
+namespace documents
+{
 
 frmDocument* CreateDocumentWindow(frmMain& main, const QString& caption, const QString& text)
 {

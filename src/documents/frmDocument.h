@@ -7,7 +7,8 @@ struct Module1;
 class frmMain;
 
 // The document's text area: Shift+Enter puts "<br>" before the line break.
-class DocumentTextEdit : public QPlainTextEdit {
+class DocumentTextEdit : public QPlainTextEdit
+{
     Q_OBJECT
 public:
     DocumentTextEdit(Module1& module, QWidget* parent);
@@ -22,7 +23,8 @@ private:
 
 // A document window: one page as plain text; its caption is its file's full path or the
 // untitled name.
-class frmDocument : public QWidget {
+class frmDocument : public QWidget
+{
     Q_OBJECT
 public:
     frmDocument(Module1& module, QWidget* parent = nullptr);
@@ -42,7 +44,8 @@ private:
     Module1& m;
 };
 
-namespace documents {
+namespace documents
+{
 
 inline const QString UntitledName = QStringLiteral("新規作成.htm");
 

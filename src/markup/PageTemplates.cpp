@@ -3,7 +3,8 @@
 #include "documents/frmDocument.h"
 #include "markup/Templates.h"
 
-namespace markup {
+namespace markup
+{
 
 void NewDocument(frmMain& main)
 {

@@ -2,7 +2,8 @@
 
 class frmMain;
 
-namespace markup {
+namespace markup
+{
 
 // Each opens a new untitled document window holding its template, caret at 0.
 void NewDocument(frmMain& main);

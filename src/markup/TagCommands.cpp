@@ -5,7 +5,8 @@
 #include "documents/ActiveText.h"
 #include "markup/TagTable.h"
 
-namespace markup {
+namespace markup
+{
 
 void RunTagCommand(Module1& module, const TagEntry& tag)
 {

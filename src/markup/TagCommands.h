@@ -2,7 +2,8 @@
 
 struct Module1;
 
-namespace markup {
+namespace markup
+{
 
 struct TagEntry;
 

@@ -2,7 +2,8 @@
 
 #include <array>
 
-namespace markup {
+namespace markup
+{
 
 std::span<const TagEntry> TagTable()
 {

@@ -3,7 +3,8 @@
 #include <QString>
 #include <span>
 
-namespace markup {
+namespace markup
+{
 
 enum class TagKind {
     Wrap,  // opening text, the selection, closing text
@@ -15,7 +16,7 @@ struct TagEntry {
     const char* toolbarKey; // toolbar button key, e.g. "Bold"
     TagKind kind;
     QString opening;
-    QString closing;        // empty for a placing tag
+    QString closing; // empty for a placing tag
 };
 
 std::span<const TagEntry> TagTable();

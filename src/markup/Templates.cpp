@@ -2,9 +2,11 @@
 
 #include <QStringList>
 
-namespace markup {
+namespace markup
+{
 
-namespace {
+namespace
+{
 QString joinLines(const QStringList& lines)
 {
     return lines.join(QStringLiteral("\r\n"));

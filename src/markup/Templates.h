@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace markup {
+namespace markup
+{
 
 // The fixed skeletons that start a page; lines joined by CR LF, none after the last.
 QString NewPageTemplate();

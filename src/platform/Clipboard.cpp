@@ -5,7 +5,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-namespace platform {
+namespace platform
+{
 
 void ClipboardClear()
 {

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace platform {
+namespace platform
+{
 
 // The system clipboard in the program's terms: CR LF line ends on this side.
 void ClipboardClear();

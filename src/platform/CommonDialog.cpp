@@ -4,7 +4,8 @@
 
 #include <QStringList>
 
-namespace platform {
+namespace platform
+{
 
 QString CommonDialog::qtNameFilter(const QString& filter)
 {

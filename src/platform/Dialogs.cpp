@@ -3,12 +3,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QTreeView>
 #include <QMessageBox>
+#include <QTreeView>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 const QString AppTitle = QStringLiteral("Quillmere");
 
@@ -18,7 +20,8 @@ QString displayed(QString text)
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-class QtDialogHost final : public DialogHost {
+class QtDialogHost final : public DialogHost
+{
 public:
     void message(QWidget* owner, const QString& text) override
     {

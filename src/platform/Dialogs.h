@@ -5,7 +5,8 @@
 
 class QWidget;
 
-namespace platform {
+namespace platform
+{
 
 enum class Answer { Yes, No, Cancel };
 
@@ -14,15 +15,16 @@ enum class FileDialogKind { Open, Save };
 // What a file dialog is asked to show, already in Qt's terms.
 struct FileDialogRequest {
     FileDialogKind kind = FileDialogKind::Open;
-    QString nameFilter;      // Qt form: "desc (patterns);;desc (patterns)"
-    QString initialPath;     // a full path, or a folder, or empty
-    QString defaultSuffix;   // added to a typed name without an extension
+    QString nameFilter;    // Qt form: "desc (patterns);;desc (patterns)"
+    QString initialPath;   // a full path, or a folder, or empty
+    QString defaultSuffix; // added to a typed name without an extension
     bool confirmOverwrite = false;
 };
 
 // Every modal message box and file dialog of the program goes through one host. The program
 // uses the real Qt dialogs; a test installs a scripted host, so no modal box ever opens there.
-class DialogHost {
+class DialogHost
+{
 public:
     virtual ~DialogHost() = default;
     // A message with an OK button only.

@@ -1,6 +1,7 @@
 #include "platform/LineEnds.h"
 
-namespace platform {
+namespace platform
+{
 
 QString toCrLf(const QString& text)
 {

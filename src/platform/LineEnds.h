@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace platform {
+namespace platform
+{
 
 // Every line end (CR LF, lone CR, lone LF) made CR LF.
 QString toCrLf(const QString& text);

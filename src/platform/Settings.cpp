@@ -2,9 +2,11 @@
 
 #include <QSettings>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 QString settingKey(const QString& section, const QString& key)
 {
     return section + QLatin1Char('/') + key;

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace platform {
+namespace platform
+{
 
 // The per-user settings store: texts addressed by application name, section and key.
 // Kept with QSettings under organisation "Quillmere" ($XDG_CONFIG_HOME/Quillmere/<app>.conf).

@@ -3,7 +3,8 @@
 #include <QApplication>
 #include <QPalette>
 
-namespace platform {
+namespace platform
+{
 
 QColor appWorkspaceColor()
 {

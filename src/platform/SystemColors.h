@@ -2,7 +2,8 @@
 
 #include <QColor>
 
-namespace platform {
+namespace platform
+{
 
 // The application-workspace colour: the background behind MDI child windows.
 QColor appWorkspaceColor();

@@ -4,9 +4,11 @@
 #include <QScreen>
 #include <cmath>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 QScreen* screen()
 {
     return QGuiApplication::primaryScreen();

@@ -4,7 +4,8 @@
 #include <QRect>
 #include <QSize>
 
-namespace platform {
+namespace platform
+{
 
 // Window places and sizes are kept in twips, 1440 to the inch.
 constexpr int TwipsPerInch = 1440;

@@ -1,7 +1,207 @@
 #include "tools/frmSearch.h"
 
-namespace tools {
+#include "app/Module1.h"
+#include "app/frmMain.h"
+#include "documents/ActiveText.h"
+#include "documents/TextArea.h"
+#include "platform/Dialogs.h"
+#include "platform/Twips.h"
+#include "tools/SearchReplace.h"
 
-void SearchCommand(frmMain&) {}
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+namespace
+{
+
+QRect twips(double left, double top, double width, double height)
+{
+    return platform::twipsToPixelsRect(left, top, width, height);
+}
+
+// A proportional Japanese face at 9 pt (12 px at 96 dpi), as dialogs use.
+QFont dialogFont(const QFont& base)
+{
+    QFont font = base;
+    if (QFontDatabase::families().contains(QStringLiteral("IPAPGothic")))
+        font.setFamily(QStringLiteral("IPAPGothic"));
+    font.setPixelSize(12);
+    return font;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The design's height is one line of a smaller face; never cut the text off.
+    QRect r = place;
+    r.setHeight(std::max(r.height(), label->fontMetrics().height()));
+    r.setWidth(std::max(r.width(), label->fontMetrics().horizontalAdvance(text)));
+    label->setGeometry(r);
+    return label;
+}
+
+QLineEdit* makeBox(QWidget* parent, const char* name, const QRect& place)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(place);
+    return box;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& place)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    // Enter and Esc in the dialog start no command.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setGeometry(place);
+    return button;
+}
+
+} // namespace
+
+frmSearch::frmSearch(Module1& module, QWidget* parent) : QWidget(parent), m(module)
+{
+    setObjectName(QStringLiteral("frmSearch"));
+    setWindowTitle(tools::SearchCaption);
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/tool.png")));
+    setFont(dialogFont(font()));
+
+    lblKensaku =
+        makeLabel(this, "lblKensaku", QStringLiteral("検索する文字列"), twips(240, 480, 1290, 165));
+    txtKensaku = makeBox(this, "txtKensaku", twips(1560, 360, 3240, 315));
+    lblOkikae =
+        makeLabel(this, "lblOkikae", QStringLiteral("置換後の文字列"), twips(240, 960, 1290, 165));
+    txtOkikae = makeBox(this, "txtOkikae", twips(1560, 840, 3240, 315));
+
+    fraOption = new QGroupBox(this);
+    fraOption->setObjectName(QStringLiteral("fraOption"));
+    fraOption->setGeometry(twips(5040, 120, 2025, 1260));
+    cmdTugi =
+        makeButton(fraOption, "cmdTugi", QStringLiteral("次を検索"), twips(225, 240, 1575, 390));
+    CmdSubete = makeButton(fraOption, "CmdSubete", QStringLiteral("すべて置換"),
+                           twips(240, 720, 1575, 390));
+
+    setTabOrder(txtKensaku, txtOkikae);
+    setTabOrder(txtOkikae, cmdTugi);
+    setTabOrder(cmdTugi, CmdSubete);
+
+    connect(cmdTugi, &QPushButton::clicked, this, &frmSearch::cmdTugi_Click);
+    connect(CmdSubete, &QPushButton::clicked, this, &frmSearch::CmdSubete_Click);
+}
+
+void frmSearch::Form_Load(QMdiSubWindow* sub)
+{
+    // The outer size of the child window, in the frame's client area.
+    const QRect place = twips(1000, 4500, 7300, 2000);
+    sub->setFixedSize(place.size());
+    sub->move(place.topLeft());
+    SearchStart = 1;
+    txtKensaku->clear();
+    txtOkikae->clear();
+}
+
+bool frmSearch::readTexts()
+{
+    const TextArea target(m.TargetText.data());
+    if (target.isNull())
+        return false;
+    SourceText = target.text();
+    SourceLength = int(SourceText.size());
+    FindText = txtKensaku->text();
+    FindLength = int(FindText.size());
+    ReplaceText = txtOkikae->text();
+    ReplaceLength = int(ReplaceText.size());
+    return true;
+}
+
+void frmSearch::cmdTugi_Click()
+{
+    if (!readTexts())
+        return;
+    if (FindLength == 0) {
+        platform::MsgBox(this, QStringLiteral("検索文字列を入力して下さい"));
+        return;
+    }
+    FoundAt = tools::FindFirst(SourceText, FindText, SearchStart);
+    if (FoundAt == 0) {
+        platform::MsgBox(this, QStringLiteral("検索文字が見つかりませんでした"));
+        SearchStart = 1;
+        return;
+    }
+    TextArea target(m.TargetText.data());
+    if (m.MainForm)
+        documents::FocusAndActivate(m.MainForm->mdiArea(), target.widget());
+    target.setSelStart(FoundAt - 1);
+    target.setSelLength(FindLength);
+    // One past the start of the match, so that overlapping matches are found in turn.
+    SearchStart = FoundAt + 1;
+}
+
+void frmSearch::CmdSubete_Click()
+{
+    if (!readTexts())
+        return;
+    if (FindLength == 0) {
+        platform::MsgBox(this, QStringLiteral("検索・置換文字列を入力して下さい"));
+        return;
+    }
+    // One write, one undo step; a text without a match is left alone, caret and all.
+    if (const std::optional<QString> result = tools::ReplaceAll(SourceText, FindText, ReplaceText))
+        TextArea(m.TargetText.data()).setText(*result);
+    if (QMdiSubWindow* sub = documents::ChildWindowOf(this))
+        sub->close();
+}
+
+namespace tools
+{
+
+frmSearch* OpenSearchDialog(frmMain& main)
+{
+    for (QMdiSubWindow* sub : main.mdiArea()->subWindowList()) {
+        if (auto* dialog = qobject_cast<frmSearch*>(sub->widget()))
+            return dialog;
+    }
+    return nullptr;
+}
+
+void SearchCommand(frmMain& main)
+{
+    QWidget* text = documents::ActiveTextWidget(main.mdiArea());
+    if (!text)
+        return;
+    main.module().TargetText = text;
+
+    frmSearch* dialog = OpenSearchDialog(main);
+    if (!dialog) {
+        dialog = new frmSearch(main.module());
+        auto* sub = new QMdiSubWindow;
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        // Fixed single border: a close box, no minimize or maximize box, no resizing.
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                            Qt::MSWindowsFixedSizeDialogHint);
+        sub->setWidget(dialog);
+        sub->setWindowTitle(dialog->windowTitle());
+        sub->setWindowIcon(dialog->windowIcon());
+        main.AddChild(sub);
+        // After AddChild: the MDI area places a new child itself.
+        dialog->Form_Load(sub);
+    } else {
+        QMdiSubWindow* sub = documents::ChildWindowOf(dialog);
+        if (sub->isMinimized())
+            sub->showNormal();
+        main.mdiArea()->setActiveSubWindow(sub);
+    }
+    dialog->txtKensaku->setFocus(Qt::OtherFocusReason);
+}
 
 } // namespace tools

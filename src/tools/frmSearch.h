@@ -1,10 +1,66 @@
 #pragma once
 
-class frmMain;
+#include <QString>
+#include <QWidget>
 
-namespace tools {
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMdiSubWindow;
+class QPushButton;
+class frmMain;
+struct Module1;
+
+// The search and replace dialog, a child window of the main window. It works on
+// Module1::TargetText. Its positions count characters from 1, a CR LF as two.
+class frmSearch : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit frmSearch(Module1& module, QWidget* parent = nullptr);
+
+    QLabel* lblKensaku = nullptr;
+    QLineEdit* txtKensaku = nullptr;
+    QLabel* lblOkikae = nullptr;
+    QLineEdit* txtOkikae = nullptr;
+    QGroupBox* fraOption = nullptr;
+    QPushButton* cmdTugi = nullptr;
+    QPushButton* CmdSubete = nullptr;
+
+    // Kept while the window is open; a new window starts afresh.
+    QString SourceText;
+    QString FindText;
+    QString ReplaceText;
+    int SearchStart = 1;
+    int SourceLength = 0;
+    int FindLength = 0;
+    int ReplaceLength = 0;
+    int FoundAt = 0;
+
+    // Places the child window and resets the state; `sub` is the child window that holds this.
+    void Form_Load(QMdiSubWindow* sub);
+
+public slots:
+    void cmdTugi_Click();
+    void CmdSubete_Click();
+
+private:
+    // False when the remembered text area's window has been closed.
+    bool readTexts();
+
+    Module1& m;
+};
+
+namespace tools
+{
+
+inline const QString SearchCaption = QStringLiteral("検索");
 
 // The search command: aims the search dialog at the active child's text area and shows it.
+// Without a text area to aim at it does nothing.
 void SearchCommand(frmMain& main);
+
+// The main window's open search dialog, or null.
+frmSearch* OpenSearchDialog(frmMain& main);
 
 } // namespace tools

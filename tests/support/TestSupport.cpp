@@ -10,7 +10,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-namespace {
+namespace
+{
 ScriptedDialogs* g_dialogs = nullptr;
 
 const char* kindName(ScriptedDialogs::Shown::Kind kind)

@@ -14,11 +14,12 @@ class QMdiSubWindow;
 
 // Answers every message box and file dialog of a test from a script. A dialog the test did
 // not script fails the test at once (and answers Cancel), instead of opening a modal box.
-class ScriptedDialogs final : public platform::DialogHost {
+class ScriptedDialogs final : public platform::DialogHost
+{
 public:
     struct Shown {
         enum Kind { Message, Question, FileDialog } kind;
-        QString text;                       // message or question text
+        QString text;                        // message or question text
         platform::FileDialogRequest request; // for file dialogs
     };
 
