@@ -321,6 +321,7 @@ void TestFiles::startupFile_data()
     QTest::addColumn<bool>("message");
     const QString plain = QStringLiteral("start up.htm");
     QTest::newRow("bare full path") << plain << 1 << false;
+    QTest::newRow("quotes inside the name") << QStringLiteral("say \"hi\".htm") << 1 << false;
     QTest::newRow("quoted path") << QStringLiteral("\"%1\"").arg(plain) << 0 << false;
     QTest::newRow("missing file") << QStringLiteral("nothing here.htm") << 0 << false;
     QTest::newRow("too large") << QStringLiteral("huge.htm") << 0 << true;
@@ -332,6 +333,7 @@ void TestFiles::startupFile()
     QFETCH(int, windows);
     QFETCH(bool, message);
     writeFile(QStringLiteral("start up.htm"), "<HTML>\r\n");
+    writeFile(QStringLiteral("say \"hi\".htm"), "<HTML>\r\n");
     writeFile(QStringLiteral("huge.htm"), QByteArray(120001, ' '));
     QString line = commandLine;
     if (line.startsWith(QLatin1Char('"')))
