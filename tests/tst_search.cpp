@@ -54,11 +54,6 @@ const QString NotFound = QStringLiteral("検索文字が見つかりませんで
 const QString NoFindText = QStringLiteral("検索文字列を入力して下さい");
 const QString NoReplaceText = QStringLiteral("検索・置換文字列を入力して下さい");
 
-frmDocument* newDocument(MainFixture& f, const QString& text)
-{
-    return documents::CreateDocumentWindow(*f.main, documents::UntitledName, text);
-}
-
 QMdiSubWindow* childOf(QWidget* w)
 {
     return documents::ChildWindowOf(w);
@@ -174,7 +169,7 @@ void TestSearch::findNext()
     QFETCH(QList<int>, starts);
     MainFixture f(QString(), false);
     f.showActive();
-    frmDocument* doc = newDocument(f, text);
+    frmDocument* doc = f.newDocument(text);
     TextArea area(doc->txtText);
     area.setSelStart(caret);
     QPointer<frmSearch> dialog = openSearch(f);
@@ -222,7 +217,7 @@ void TestSearch::findNextInLineEditTextArea()
 void TestSearch::shortenedDocumentStartsOver()
 {
     MainFixture f(QString(), false);
-    frmDocument* doc = newDocument(f, QStringLiteral("xxabab"));
+    frmDocument* doc = f.newDocument(QStringLiteral("xxabab"));
     TextArea area(doc->txtText);
     QPointer<frmSearch> dialog = openSearch(f);
     setBox(dialog->txtKensaku, QStringLiteral("ab"));
@@ -254,7 +249,7 @@ void TestSearch::emptySearchText()
     QFETCH(QString, message);
     MainFixture f(QString(), false);
     const QString text = QStringLiteral("abab");
-    frmDocument* doc = newDocument(f, text);
+    frmDocument* doc = f.newDocument(text);
     TextArea area(doc->txtText);
     QPointer<frmSearch> dialog = openSearch(f);
     setBox(dialog->txtKensaku, QStringLiteral("ab"));
@@ -307,7 +302,7 @@ void TestSearch::replaceAll()
     QFETCH(QString, replacement);
     QFETCH(QString, result);
     MainFixture f(QString(), false);
-    frmDocument* doc = newDocument(f, text);
+    frmDocument* doc = f.newDocument(text);
     TextArea area(doc->txtText);
     area.setSelStart(1);
     area.setSelLength(5);
@@ -331,7 +326,7 @@ void TestSearch::replaceAll()
 void TestSearch::replaceAllIgnoresSearchStart()
 {
     MainFixture f(QString(), false);
-    frmDocument* doc = newDocument(f, QStringLiteral("abab"));
+    frmDocument* doc = f.newDocument(QStringLiteral("abab"));
     QPointer<frmSearch> dialog = openSearch(f);
     setBox(dialog->txtKensaku, QStringLiteral("ab"));
     setBox(dialog->txtOkikae, QStringLiteral("X"));
@@ -345,7 +340,7 @@ void TestSearch::undoAfterReplaceAllIsOneStep()
 {
     MainFixture f(QString(), false);
     f.showActive();
-    frmDocument* doc = newDocument(f, QStringLiteral("a-a-a"));
+    frmDocument* doc = f.newDocument(QStringLiteral("a-a-a"));
     TextArea area(doc->txtText);
     area.setSelStart(5);
     typeText(doc->txtText, QStringLiteral("-a"));
@@ -372,8 +367,8 @@ void TestSearch::closedTarget()
 {
     QFETCH(bool, replace);
     MainFixture f(QString(), false);
-    frmDocument* doc = newDocument(f, QStringLiteral("abc"));
-    frmDocument* other = newDocument(f, QStringLiteral("abc"));
+    frmDocument* doc = f.newDocument(QStringLiteral("abc"));
+    frmDocument* other = f.newDocument(QStringLiteral("abc"));
     f.main->mdiArea()->setActiveSubWindow(childOf(doc));
     QPointer<frmSearch> dialog = openSearch(f);
     setBox(dialog->txtKensaku, QStringLiteral("b"));
@@ -393,7 +388,7 @@ void TestSearch::searchCommandReaimsOpenDialog()
 {
     MainFixture f(QString(), false);
     f.showActive();
-    frmDocument* first = newDocument(f, QStringLiteral("foo bar foo"));
+    frmDocument* first = f.newDocument(QStringLiteral("foo bar foo"));
     QPointer<frmSearch> dialog = openSearch(f);
     QCOMPARE(QApplication::focusWidget(), dialog->txtKensaku);
     setBox(dialog->txtKensaku, QStringLiteral("foo"));
@@ -401,7 +396,7 @@ void TestSearch::searchCommandReaimsOpenDialog()
     press(dialog->cmdTugi);
     QCOMPARE(TextArea(first->txtText).selStart(), 0);
 
-    frmDocument* second = newDocument(f, QStringLiteral("foo foo"));
+    frmDocument* second = f.newDocument(QStringLiteral("foo foo"));
     QCOMPARE(openSearch(f), dialog);
     QCOMPARE(f.module.TargetText.data(), second->txtText);
     QCOMPARE(f.activeChild(), childOf(dialog));
@@ -434,7 +429,7 @@ void TestSearch::searchCommandWithoutTarget()
     MainFixture f(QString(), false);
     QPointer<frmSearch> dialog;
     if (!inFront.isEmpty()) {
-        frmDocument* doc = newDocument(f, QStringLiteral("abc"));
+        frmDocument* doc = f.newDocument(QStringLiteral("abc"));
         if (inFront == tools::SearchCaption) {
             dialog = openSearch(f);
             setBox(dialog->txtKensaku, QStringLiteral("b"));
@@ -459,7 +454,7 @@ void TestSearch::searchCommandWithoutTarget()
 void TestSearch::closingDiscardsState()
 {
     MainFixture f(QString(), false);
-    frmDocument* doc = newDocument(f, QStringLiteral("abab"));
+    frmDocument* doc = f.newDocument(QStringLiteral("abab"));
     QPointer<frmSearch> dialog = openSearch(f);
     setBox(dialog->txtKensaku, QStringLiteral("ab"));
     setBox(dialog->txtOkikae, QStringLiteral("X"));
@@ -482,7 +477,7 @@ void TestSearch::enterAndEscapeStartNoCommand()
 {
     MainFixture f(QString(), false);
     f.showActive();
-    frmDocument* doc = newDocument(f, QStringLiteral("abc"));
+    frmDocument* doc = f.newDocument(QStringLiteral("abc"));
     QPointer<frmSearch> dialog = openSearch(f);
     // Find Next would show a message the test has not scripted; Replace All would close.
     setBox(dialog->txtKensaku, QStringLiteral("zzz"));
@@ -505,7 +500,7 @@ void TestSearch::placeSizeAndControls()
 {
     MainFixture f(QString(), false);
     f.showActive();
-    newDocument(f, QString());
+    f.newDocument(QString());
     QPointer<frmSearch> dialog = openSearch(f);
     QMdiSubWindow* sub = childOf(dialog);
     QCOMPARE(sub->parentWidget(), f.main->mdiArea()->viewport());
@@ -546,7 +541,7 @@ void TestSearch::fixedSingleBorder()
 {
     MainFixture f(QString(), false);
     f.showActive();
-    newDocument(f, QString());
+    f.newDocument(QString());
     QMdiSubWindow* sub = childOf(openSearch(f));
     const QRect place = sub->geometry();
 
