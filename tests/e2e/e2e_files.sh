@@ -48,7 +48,8 @@ app_pid=$!
 main=$(timeout 15 xdotool search --sync --onlyvisible --name '^Quillmere$' | head -n 1) ||
   fail "no main window"
 xdotool windowfocus --sync "$main"
-sleep 0.5
+# Give the document window time to take the keyboard focus.
+sleep 1
 
 # Select all, bold, save over.
 xdotool key --window "$main" --clearmodifiers ctrl+a F6 ctrl+l
