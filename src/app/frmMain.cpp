@@ -98,8 +98,7 @@ frmMain::frmMain(Module1& module, const QString& commandLine)
 
     buildMenus();
 
-    platform::CommonDialog& dialog = m_dialog;
-    dialog.DefaultExt = QStringLiteral("htm");
+    m_dialog.DefaultExt = QStringLiteral("htm");
 }
 
 frmMain::~frmMain()
@@ -152,8 +151,8 @@ void frmMain::buildMenus()
         }
         m_actions.insert(name, action);
     }
-    m_shortcutFilter = new MenuShortcutFilter(this, bound);
-    qApp->installEventFilter(m_shortcutFilter);
+    // Owned by the window, so it leaves the application's filters with it.
+    qApp->installEventFilter(new MenuShortcutFilter(this, bound));
 }
 
 QAction* frmMain::action(const QString& itemName) const

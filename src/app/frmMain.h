@@ -97,7 +97,6 @@ private:
     QHash<QString, QAction*> m_actions;
     QMenu* m_windowMenu = nullptr;
     QList<QAction*> m_windowListActions;
-    QObject* m_shortcutFilter = nullptr;
     QRect m_loadedFrame; // in pixels; applied again once the frame's margins are known
     double m_loadedTwips[4] = {};
     bool m_shownOnce = false;
