@@ -1,0 +1,45 @@
+#include "tools/ToolControls.h"
+
+#include "platform/Twips.h"
+
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tools
+{
+
+QRect twips(double left, double top, double width, double height)
+{
+    return platform::twipsToPixelsRect(left, top, width, height);
+}
+
+QFont dialogFont(const QFont& base)
+{
+    QFont font = base;
+    if (QFontDatabase::families().contains(QStringLiteral("IPAPGothic")))
+        font.setFamily(QStringLiteral("IPAPGothic"));
+    font.setPixelSize(12);
+    return font;
+}
+
+QLineEdit* makeBox(QWidget* parent, const QString& name, const QRect& place)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setGeometry(place);
+    return box;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text,
+                        const QRect& place)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setGeometry(place);
+    return button;
+}
+
+} // namespace tools
