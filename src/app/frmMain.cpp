@@ -16,6 +16,7 @@
 #include "platform/SystemColors.h"
 #include "platform/Twips.h"
 #include "tools/frmSearch.h"
+#include "tools/frmTable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -327,6 +328,11 @@ void frmMain::mnuEditPaste_Click()
 void frmMain::mnuSearch_Click()
 {
     tools::SearchCommand(*this);
+}
+
+void frmMain::table_Click()
+{
+    tools::TableMakerCommand(*this);
 }
 
 void frmMain::toggleBar(const char* itemName, QWidget* bar)

@@ -52,6 +52,7 @@ public slots:
     void mnuEditCopy_Click();
     void mnuEditPaste_Click();
     void mnuSearch_Click();
+    void table_Click();
     void mnuViewToolbar_Click();
     void mnuViewStatusBar_Click();
     void TAGLink_Click();
