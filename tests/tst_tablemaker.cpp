@@ -141,8 +141,8 @@ void TestTableMaker::windowLayout()
     frmTable* table = openTableMaker(f);
     QMdiSubWindow* sub = f.activeChild();
     const QSize outer = platform::twipsToPixelsSize(10935, 5610);
-    QCOMPARE(sub->width(), outer.width());
-    QVERIFY(sub->height() >= outer.height());
+    // Exactly the design's outer size, as long as the title bar leaves room for the buttons.
+    QCOMPARE(sub->size(), outer);
     QCOMPARE(sub->minimumSize(), sub->maximumSize());
     QVERIFY(!(sub->windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(sub->windowFlags() & Qt::WindowMaximizeButtonHint));

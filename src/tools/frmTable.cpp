@@ -119,7 +119,7 @@ void frmTable::Form_Load(QMdiSubWindow* sub)
     // The outer size; a title bar taller than the design's never cuts off the buttons.
     QSize outer = platform::twipsToPixelsSize(10935, 5610);
     const QSize frame = sub->size() - size();
-    const int needed = twips(0, 4680 + 495 + 120, 0, 0).top() + frame.height();
+    const int needed = Command1->geometry().bottom() + 1 + frame.height();
     outer.setHeight(std::max(outer.height(), needed));
     sub->setFixedSize(outer);
 }
