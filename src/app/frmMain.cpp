@@ -15,6 +15,7 @@
 #include "platform/AppTitle.h"
 #include "platform/SystemColors.h"
 #include "platform/Twips.h"
+#include "tools/CsvCommand.h"
 #include "tools/frmSearch.h"
 #include "tools/frmTable.h"
 
@@ -333,6 +334,11 @@ void frmMain::mnuSearch_Click()
 void frmMain::table_Click()
 {
     tools::TableMakerCommand(*this);
+}
+
+void frmMain::excel_Click()
+{
+    tools::ConvertCsvFile(*this);
 }
 
 void frmMain::toggleBar(const char* itemName, QWidget* bar)

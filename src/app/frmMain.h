@@ -53,6 +53,7 @@ public slots:
     void mnuEditPaste_Click();
     void mnuSearch_Click();
     void table_Click();
+    void excel_Click();
     void mnuViewToolbar_Click();
     void mnuViewStatusBar_Click();
     void TAGLink_Click();
