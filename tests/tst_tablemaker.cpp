@@ -418,11 +418,8 @@ void TestTableMaker::saveEmptyGrid()
     press(table->Command4);
     const QByteArray bytes = fileBytes(path);
     QCOMPARE(bytes.size(), 473);
-    QCOMPARE(bytes, QByteArray("\"\"")
-                        .repeated(1)
-                        .append(QByteArray(",\"\"").repeated(13))
-                        .append("\r\n")
-                        .repeated(11));
+    const QByteArray line = QByteArray("\"\"") + QByteArray(",\"\"").repeated(13) + "\r\n";
+    QCOMPARE(bytes, line.repeated(11));
 }
 
 void TestTableMaker::saveAndLoadRoundTrip()

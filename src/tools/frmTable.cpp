@@ -72,8 +72,6 @@ frmTable::frmTable(frame::MainFrame& main, QWidget* parent) : QWidget(parent), m
         const int width = i == 6 ? 855 : 735;
         QLineEdit* cell = tools::makeBox(this, QStringLiteral("inText(%1)").arg(i),
                                          twips(480 + 720 * c, 360 + 360 * r, width, 270));
-        // The design's height is that of a smaller face: no room to lose to padding.
-        cell->setTextMargins(0, 0, 0, 0);
         QPalette cellPal = cell->palette();
         cellPal.setColor(QPalette::Base, c % 2 == 0 ? PaleGreen : PaleBlue);
         cell->setPalette(cellPal);
