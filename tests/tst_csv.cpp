@@ -21,12 +21,6 @@ namespace
 
 const QString Note = QStringLiteral("以上のソースをコピー・ペーストしてご利用ください。");
 
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 const QString TwoByTwo =
     QStringList({"", "<TABLE border=\"1\" width=\"\"><TR>", "<TD align=\"center\">a</TD>",
                  "<TD align=\"center\">b</TD>", "</TR>", "<TR>", "<TD align=\"center\">c</TD>",
@@ -63,7 +57,7 @@ void TestCsv::menuAndShiftF3MakeTheDocument()
     QFETCH(bool, byKey);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.csv"));
-    QVERIFY(writeBytes(path, "a,b\r\nc,d\r\n"));
+    QVERIFY(writeFileBytes(path, "a,b\r\nc,d\r\n"));
     MainFixture f;
     const int before = int(f.children().size());
     dialogs().chooseFile(path);
@@ -83,7 +77,7 @@ void TestCsv::dialogSharesTheMainWindowsState()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.csv"));
-    QVERIFY(writeBytes(path, "a,b\r\nc,d"));
+    QVERIFY(writeFileBytes(path, "a,b\r\nc,d"));
     MainFixture f;
     f.main->dlgCommonDialog().FileName = QStringLiteral("/docs/page.htm");
     f.module.CurrentPath = QStringLiteral("/docs/page.htm");
@@ -117,7 +111,7 @@ void TestCsv::singleValueShowsMessage()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("one.csv"));
-    QVERIFY(writeBytes(path, "abc\r\n"));
+    QVERIFY(writeFileBytes(path, "abc\r\n"));
     MainFixture f;
     const int before = int(f.children().size());
     dialogs().chooseFile(path);
@@ -153,7 +147,7 @@ void TestCsv::filesWithoutTable()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("x.csv"));
     if (kind == QLatin1String("file"))
-        QVERIFY(writeBytes(path, bytes));
+        QVERIFY(writeFileBytes(path, bytes));
     else if (kind == QLatin1String("folder"))
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("x.csv")));
     else if (kind == QLatin1String("pipe"))
@@ -192,7 +186,7 @@ void TestCsv::otherFilesMakeTables()
     QFETCH(QStringList, someCells);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("x.csv"));
-    QVERIFY(writeBytes(path, bytes));
+    QVERIFY(writeFileBytes(path, bytes));
     MainFixture f;
     dialogs().chooseFile(path);
     f.trigger("excel");
@@ -209,7 +203,7 @@ void TestCsv::leavesTableMakerAndTargetAlone()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.csv"));
-    QVERIFY(writeBytes(path, "a,b\r\nc,d\r\n"));
+    QVERIFY(writeFileBytes(path, "a,b\r\nc,d\r\n"));
     MainFixture f;
     QWidget* target = f.activeEdit();
     f.trigger("table");

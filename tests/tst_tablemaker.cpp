@@ -40,18 +40,6 @@ void press(QPushButton* button)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(cannot read)");
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 QString text(QPlainTextEdit* edit)
 {
     return TextArea(edit).text();
@@ -416,7 +404,7 @@ void TestTableMaker::saveEmptyGrid()
     const QString path = dir.filePath(QStringLiteral("empty.csv"));
     dialogs().chooseFile(path);
     press(table->Command4);
-    const QByteArray bytes = fileBytes(path);
+    const QByteArray bytes = readFileBytes(path);
     QCOMPARE(bytes.size(), 473);
     const QByteArray line = QByteArray("\"\"") + QByteArray(",\"\"").repeated(13) + "\r\n";
     QCOMPARE(bytes, line.repeated(11));
@@ -439,7 +427,7 @@ void TestTableMaker::saveAndLoadRoundTrip()
     const QString path = dir.filePath(QStringLiteral("grid.csv"));
     dialogs().chooseFile(path);
     press(table->Command4);
-    QVERIFY(fileBytes(path).startsWith(
+    QVERIFY(readFileBytes(path).startsWith(
         platform::EncodeCp932(u"\"  spaces at both ends  \",\"日本語ﾃｰﾌﾞﾙ\",\"a,b,,c\","
                               u"\"say \"\"hi\"\"\",\"\"\"\"")));
 
@@ -492,7 +480,7 @@ void TestTableMaker::failedSaveKeepsOldFileAndSays()
     QFETCH(QString, target);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
-    QVERIFY(writeBytes(dir.filePath(QStringLiteral("folder/inside.txt")), "old"));
+    QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("folder/inside.txt")), "old"));
     MainFixture f;
     frmTable* table = openTableMaker(f);
     table->inText(0)->setText(QStringLiteral("new"));
@@ -501,7 +489,7 @@ void TestTableMaker::failedSaveKeepsOldFileAndSays()
     dialogs().expectMessage();
     press(table->Command4);
     QCOMPARE(dialogs().messages(), QStringList{documents::SaveFailedMessage(path)});
-    QCOMPARE(fileBytes(dir.filePath(QStringLiteral("folder/inside.txt"))), QByteArray("old"));
+    QCOMPARE(readFileBytes(dir.filePath(QStringLiteral("folder/inside.txt"))), QByteArray("old"));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("folder"))).isDir());
     QCOMPARE(table->inText(0)->text(), QStringLiteral("new"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
@@ -560,7 +548,7 @@ void TestTableMaker::loadBadFiles()
     QFETCH(QStringList, values);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bad.csv"));
-    QVERIFY(writeBytes(path, bytes));
+    QVERIFY(writeFileBytes(path, bytes));
     MainFixture f;
     frmTable* table = openTableMaker(f);
     fill(table, QStringList(154, QStringLiteral("old")));
@@ -605,14 +593,14 @@ void TestTableMaker::undecodableBytesSurviveLoadAndSave()
     bytes += (QByteArray("\"\"") + QByteArray(",\"\"").repeated(13) + "\r\n").repeated(10);
     const QString in = dir.filePath(QStringLiteral("in.csv"));
     const QString out = dir.filePath(QStringLiteral("out.csv"));
-    QVERIFY(writeBytes(in, bytes));
+    QVERIFY(writeFileBytes(in, bytes));
     MainFixture f;
     frmTable* table = openTableMaker(f);
     dialogs().chooseFile(in);
     press(table->Command5);
     dialogs().chooseFile(out);
     press(table->Command4);
-    QCOMPARE(fileBytes(out).toHex(' '), bytes.toHex(' '));
+    QCOMPARE(readFileBytes(out).toHex(' '), bytes.toHex(' '));
 }
 
 QUILLMERE_TEST_MAIN(TestTableMaker)
