@@ -1,6 +1,7 @@
 #include "app/frmHelp.h"
 
 #include "frame/MainFrame.h"
+#include "platform/Fonts.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDir>
@@ -50,6 +51,7 @@ frmHelp::frmHelp(QWidget* owner) : QWidget(owner, Qt::Window)
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("txtHelp"));
     m_browser->setOpenExternalLinks(false);
+    m_browser->setFont(platform::PGothicFont(10.5));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(contents);
@@ -68,7 +70,7 @@ frmHelp::frmHelp(QWidget* owner) : QWidget(owner, Qt::Window)
     connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QToolButton::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QToolButton::setEnabled);
 
-    resize(720, 640);
+    resize(760, 740);
 }
 
 void frmHelp::ShowContents()
