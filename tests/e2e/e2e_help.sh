@@ -32,8 +32,10 @@ e2e_focus "$main"
 e2e_key alt+v Up Return
 recorded() { [ -s "$record" ]; }
 e2e_until recorded || fail "browser preview did not reach xdg-open"
+url=$(head -n 1 "$record")
+decoded=$(printf '%b' "${url//%/\\x}")
 expected="file://$program_folder/readme.htm"
-[ "$(head -n 1 "$record")" = "$expected" ] || fail "xdg-open got '$(cat "$record")', not '$expected'"
+[ "$decoded" = "$expected" ] || fail "xdg-open got '$url', not '$expected'"
 
 named() { [ "$(xdotool getwindowname "$other" 2>/dev/null)" = "$1" ]; }
 
