@@ -35,6 +35,7 @@ public:
     {
         return path;
     }
+    int modal(QDialog&) override { return 0; }
 };
 
 bool writeFile(const QString& path, const QByteArray& piece, qint64 times)
