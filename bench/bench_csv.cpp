@@ -107,7 +107,7 @@ int main(int argc, char** argv)
             app.processEvents();
         }
         report("25 x 200 CSV into a new window", times);
-        // The part before the window: open, read, decode and convert.
+        // What comes before the window: open, read, decode and convert.
         times.clear();
         for (int i = 0; i < 21; ++i) {
             QElapsedTimer timer;
