@@ -1,4 +1,5 @@
 #include "app/Main.h"
+#include "platform/Pictures.h"
 
 #include <QApplication>
 
@@ -6,5 +7,6 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
+    QApplication::setWindowIcon(platform::AppIcon());
     return Main(app);
 }

@@ -6,6 +6,7 @@
 #include "documents/FileCommands.h"
 #include "documents/TextArea.h"
 #include "platform/Dialogs.h"
+#include "platform/Pictures.h"
 #include "platform/SystemColors.h"
 #include "platform/Twips.h"
 
@@ -63,7 +64,7 @@ frmDocument::frmDocument(Module1& module, QWidget* parent) : QWidget(parent), m(
 {
     setObjectName(QStringLiteral("frmDocument"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/document.png")));
+    setWindowIcon(platform::Picture(QStringLiteral(":/pictures/document.png")));
     txtText = new DocumentTextEdit(m, this);
     Form_Resize();
 }

@@ -5,6 +5,7 @@
 #include "documents/ActiveText.h"
 #include "documents/TextArea.h"
 #include "platform/Dialogs.h"
+#include "platform/Pictures.h"
 #include "platform/Twips.h"
 #include "tools/SearchReplace.h"
 
@@ -72,7 +73,7 @@ frmSearch::frmSearch(Module1& module, QWidget* parent) : QWidget(parent), m(modu
 {
     setObjectName(QStringLiteral("frmSearch"));
     setWindowTitle(tools::SearchCaption);
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/tool.png")));
+    setWindowIcon(platform::Picture(QStringLiteral(":/pictures/tool.png")));
     setFont(dialogFont(font()));
 
     lblKensaku =
