@@ -3,6 +3,7 @@
 #include "app/Module1.h"
 #include "app/frmMain.h"
 #include "documents/ActiveText.h"
+#include "documents/DocumentFonts.h"
 #include "documents/FileCommands.h"
 #include "documents/TextArea.h"
 #include "platform/Dialogs.h"
@@ -71,17 +72,13 @@ frmDocument::frmDocument(Module1& module, QWidget* parent) : QWidget(parent), m(
 
 QFont frmDocument::documentFont()
 {
-    // Both CJK fonts draw ASCII at half and kanji at full width, as a fixed-pitch font should.
     static const QFont font = [] {
-        const QStringList families = QFontDatabase::families();
-        for (const QString& name :
-             {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP")}) {
-            if (families.contains(name)) {
-                QFont f(name);
-                f.setPointSizeF(13.5);
-                f.setStyleHint(QFont::TypeWriter);
-                return f;
-            }
+        const QString family = documents::PickDocumentFamily(QFontDatabase::families());
+        if (!family.isEmpty()) {
+            QFont f(family);
+            f.setPointSizeF(13.5);
+            f.setStyleHint(QFont::TypeWriter);
+            return f;
         }
         QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         f.setPointSizeF(13.5);
