@@ -7,6 +7,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
+    // Ties the windows to the desktop entry (its icon and name in docks, the Wayland app id).
+    QGuiApplication::setDesktopFileName(platform::DesktopId);
     QApplication::setWindowIcon(platform::AppIcon());
     return Main(app);
 }
