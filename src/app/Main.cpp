@@ -1,8 +1,8 @@
 #include "app/Main.h"
 
-#include "app/Module1.h"
 #include "app/frmMain.h"
 #include "documents/DocumentFonts.h"
+#include "frame/Module1.h"
 
 #include <QApplication>
 #include <QFontDatabase>

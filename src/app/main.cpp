@@ -1,4 +1,5 @@
 #include "app/Main.h"
+#include "platform/AppTitle.h"
 #include "platform/Pictures.h"
 
 #include <QApplication>
@@ -6,7 +7,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillmere"));
+    QApplication::setApplicationName(platform::AppTitle);
     // Ties the windows to the desktop entry (its icon and name in docks, the Wayland app id).
     QGuiApplication::setDesktopFileName(platform::DesktopId);
     QApplication::setWindowIcon(platform::AppIcon());

@@ -1,52 +1,45 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and starts the installed program from its desktop
 # entry with a file, as a file manager does (gio launch), on a path with spaces and kanji;
-# then bold and Save-over show that the file was opened, and Exit ends the program.
+# bold and Save-over show that the file was opened; Exit ends the program.
 # Usage: e2e_desktop.sh BUILD_DIR
-set -euo pipefail
+set -uo pipefail
 build=$1
-source "$(dirname "$0")/display.sh"
+. "$(dirname "$0")/lib.sh"
 id=io.github.quillmere.Quillmere
 
-cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
-  { cat "$work/install.log" >&2; fail "cmake --install failed"; }
-entry="$work/prefix/share/applications/$id.desktop"
+e2e_start_display
+cmake --install "$build" --prefix "$e2e_work/prefix" >"$e2e_work/install.log" 2>&1 ||
+    { cat "$e2e_work/install.log" >&2; fail "cmake --install failed"; }
+entry="$e2e_work/prefix/share/applications/$id.desktop"
 [ -f "$entry" ] || fail "no desktop entry installed"
-export PATH="$work/prefix/bin:$PATH"
-export XDG_DATA_DIRS="$work/prefix/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
+export PATH="$e2e_work/prefix/bin:$PATH"
 
-mkdir -p "$work/ホーム ページ"
-page="$work/ホーム ページ/日記 1.htm"
+mkdir -p "$e2e_work/ホーム ページ"
+page="$e2e_work/ホーム ページ/日記 1.htm"
 printf 'abc\r\n' >"$page"
 
-gio launch "$entry" "$page" >"$work/app.log" 2>&1 || { cat "$work/app.log" >&2; fail "gio launch failed"; }
-# The window's class is the entry's StartupWMClass, so docks match the two.
+# The launched program inherits gio's output, so its stderr is kept as for e2e_start_program.
+gio launch "$entry" "$page" >"$e2e_work/app.out" 2>"$e2e_work/app.err" || fail "gio launch failed"
+# Its window's class is the entry's StartupWMClass, by which docks match window and entry.
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
-main=$(timeout 15 xdotool search --sync --onlyvisible --class "^$wm_class\$" | head -n 1) ||
-  { cat "$work/app.log" >&2; fail "no window of class $wm_class"; }
-[ "$(xdotool getwindowname "$main")" = Quillmere ] || fail "window of class $wm_class is not the main window"
-app_pid=$(xdotool getwindowpid "$main")
-xdotool windowfocus --sync "$main"
+find_by_class() { main=$(xdotool search --onlyvisible --class "^$wm_class\$" 2>/dev/null | head -n 1) && [ -n "$main" ]; }
+e2e_until find_by_class || fail "no window of class $wm_class"
+app_pid=$(xdotool getwindowpid "$main") || fail "no process for window $main"
+[ "$(xdotool getwindowname "$main")" = Quillmere ] || fail "the window of class $wm_class is not the main window"
+e2e_focus "$main"
 
 # Select all, bold, save over: the page named on the command line is the one in the window.
-xdotool key --window "$main" --clearmodifiers ctrl+a F6 ctrl+l
-printf '<B>abc\r\n</B>\r\n' >"$work/expected-page"
-wait_for_bytes "$page" "$work/expected-page" || { cat "$work/app.log" >&2; fail "the page was not opened"; }
+e2e_key ctrl+a F6 ctrl+l
+printf '<B>abc\r\n</B>\r\n' >"$e2e_work/expected-page"
+e2e_wait_bytes "$page" "$e2e_work/expected-page" || fail "the page from the desktop entry was not opened"
 
-# Exit through the File menu; the last key goes to the focused menu, not to a window by id.
-xdotool key --window "$main" --clearmodifiers alt+f
-for _ in $(seq 100); do
-  [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -gt 1 ] && break
-  sleep 0.1
-done
-xdotool key --clearmodifiers x
-for _ in $(seq 100); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "Exit did not end the program"
+# File > Exit, as e2e_exit does; the program is gio's child, not ours, so no exit status.
+e2e_key alt+f
+e2e_key x
+e2e_until e2e_program_gone || fail "the program did not end after Exit"
 app_pid=""
-if grep -v -e '^$' "$work/app.log" | grep -q .; then
-  echo "e2e: the program said:" >&2; cat "$work/app.log" >&2
+if grep -qE 'ERROR: (Address|Undefined|Leak)Sanitizer|runtime error:' "$e2e_work/app.err"; then
+    fail "the sanitizer reported"
 fi
 echo "e2e: the installed program starts from its desktop entry with a file"
