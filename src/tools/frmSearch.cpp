@@ -180,9 +180,13 @@ void SearchCommand(frame::MainFrame& main)
     frmSearch* dialog = OpenSearchDialog(main);
     if (!dialog) {
         dialog = new frmSearch(main.module());
+        // Nothing in it takes the focus before it stands in its place: an input method puts its
+        // candidate box where the focus came in and does not follow the window when it moves.
+        dialog->setEnabled(false);
         QMdiSubWindow* sub = frame::AddToolWindow(main, dialog);
         // After AddChild: the MDI area places a new child itself.
         dialog->Form_Load(sub);
+        dialog->setEnabled(true);
     } else {
         frame::RaiseToolWindow(main, dialog);
     }
