@@ -10,7 +10,8 @@ namespace documents
 // page line up as in a fixed-pitch font; best first.
 QStringList DocumentFontFamilies();
 
-// The first of them that is installed, or empty.
+// The first of them among the installed families, or empty. A face counts by any of its names:
+// under a Japanese locale fontconfig lists IPAGothic as "IPAゴシック".
 QString PickDocumentFamily(const QStringList& installed);
 
 // Said once at start, on standard error, when none of them is installed.
