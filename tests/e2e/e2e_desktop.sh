@@ -27,6 +27,11 @@ find_by_class() { main=$(xdotool search --onlyvisible --class "^$wm_class\$" 2>/
 e2e_until find_by_class || fail "no window of class $wm_class"
 app_pid=$(xdotool getwindowpid "$main") || fail "no process for window $main"
 [ "$(xdotool getwindowname "$main")" = Quillmere ] || fail "the window of class $wm_class is not the main window"
+# The window carries the icon in several sizes, for title bars, task bars and switchers alike.
+icons=$(xprop -id "$main" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u)
+for size in 16 24 32 48 64; do
+    grep -qx "Icon ($size x $size)" <<<"$icons" || fail "no $size x $size window icon: $icons"
+done
 e2e_focus "$main"
 
 # Select all, bold, save over: the page named on the command line is the one in the window.
