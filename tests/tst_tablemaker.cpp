@@ -134,7 +134,8 @@ void TestTableMaker::windowLayout()
     QCOMPARE(sub->minimumSize(), sub->maximumSize());
     QVERIFY(!(sub->windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(sub->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QVERIFY(!sub->windowIcon().isNull());
+    QVERIFY(sub->windowIcon().availableSizes().contains(QSize(16, 16)));
+    QVERIFY(sub->windowIcon().availableSizes().contains(QSize(32, 32)));
     QVERIFY(sub->windowIcon().cacheKey() != f.children().first()->windowIcon().cacheKey());
     QCOMPARE(table->palette().color(QPalette::Window), QColor(192, 192, 192));
 

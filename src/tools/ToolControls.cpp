@@ -2,7 +2,6 @@
 
 #include "platform/Twips.h"
 
-#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -17,8 +16,8 @@ QRect twips(double left, double top, double width, double height)
 QFont dialogFont(const QFont& base)
 {
     QFont font = base;
-    if (QFontDatabase::families().contains(QStringLiteral("IPAPGothic")))
-        font.setFamily(QStringLiteral("IPAPGothic"));
+    // Named, not looked up: under a Japanese locale the font list calls it "IPA Pゴシック".
+    font.setFamilies({QStringLiteral("IPAPGothic"), base.family()});
     font.setPixelSize(12);
     return font;
 }

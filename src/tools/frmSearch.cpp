@@ -5,6 +5,7 @@
 #include "frame/Module1.h"
 #include "frame/ToolWindows.h"
 #include "platform/Dialogs.h"
+#include "platform/Pictures.h"
 #include "tools/SearchReplace.h"
 #include "tools/ToolControls.h"
 
@@ -39,7 +40,7 @@ frmSearch::frmSearch(Module1& module, QWidget* parent) : QWidget(parent), m(modu
 {
     setObjectName(QStringLiteral("frmSearch"));
     setWindowTitle(tools::SearchCaption);
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/tool.png")));
+    setWindowIcon(platform::Picture(QStringLiteral(":/pictures/tool.png")));
     setFont(tools::dialogFont(font()));
 
     lblKensaku =
@@ -146,9 +147,13 @@ void SearchCommand(frame::MainFrame& main)
     frmSearch* dialog = OpenSearchDialog(main);
     if (!dialog) {
         dialog = new frmSearch(main.module());
+        // Nothing in it takes the focus before it stands in its place: an input method puts its
+        // candidate box where the focus came in and does not follow the window when it moves.
+        dialog->setEnabled(false);
         QMdiSubWindow* sub = frame::AddToolWindow(main, dialog);
         // After AddChild: the MDI area places a new child itself.
         dialog->Form_Load(sub);
+        dialog->setEnabled(true);
     } else {
         frame::RaiseToolWindow(main, dialog);
     }

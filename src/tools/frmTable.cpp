@@ -8,6 +8,7 @@
 #include "frame/ToolWindows.h"
 #include "markup/TableWriter.h"
 #include "platform/Dialogs.h"
+#include "platform/Pictures.h"
 #include "platform/Twips.h"
 #include "tools/FilePieces.h"
 #include "tools/TableGrid.h"
@@ -50,10 +51,7 @@ frmTable::frmTable(frame::MainFrame& main, QWidget* parent) : QWidget(parent), m
 {
     setObjectName(QStringLiteral("frmTable"));
     setWindowTitle(documents::TableMakerCaption);
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/pictures/tablemaker16.png"));
-    icon.addFile(QStringLiteral(":/pictures/tablemaker32.png"));
-    setWindowIcon(icon);
+    setWindowIcon(platform::Picture(QStringLiteral(":/pictures/tablemaker.png")));
     setFont(tools::dialogFont(font()));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Grey);
