@@ -388,13 +388,16 @@ void TestTableMaker::ctrlVInCellDoesNothing()
     MainFixture f;
     f.showActive();
     QApplication::clipboard()->setText(QStringLiteral("clip"));
+    QPlainTextEdit* document = f.activeEdit();
+    const QString before = text(document);
     QTest::keyClick(f.main.get(), Qt::Key_F2, Qt::ShiftModifier);
     frmTable* table = tools::OpenTableMaker(*f.main);
     QTRY_COMPARE(QApplication::focusWidget(), table->inText(0));
     QTest::keyClick(table->inText(0), Qt::Key_V, Qt::ControlModifier);
+    // The menu's Paste ran, found no text area in the Table Maker and did nothing.
     QVERIFY(table->inText(0)->text().isEmpty());
-    QCOMPARE(text(qobject_cast<QPlainTextEdit*>(f.module.TargetText.data())),
-             text(f.children().first()->widget()->findChild<QPlainTextEdit*>()));
+    QCOMPARE(text(document), before);
+    QCOMPARE(f.activeChild()->widget(), table);
 }
 
 void TestTableMaker::saveEmptyGrid()
