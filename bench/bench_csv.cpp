@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -48,6 +49,15 @@ bool writeFile(const QString& path, const QByteArray& piece, qint64 times)
             return false;
     }
     return true;
+}
+
+// The processor time of this thread: on a shared machine it leaves out the time the thread
+// waited for a processor.
+double cpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 void report(const char* what, std::vector<double> times)
@@ -93,12 +103,15 @@ int main(int argc, char** argv)
             return 1;
         std::printf("25 x 200 file: %lld bytes\n", static_cast<long long>(line.size() * 25));
         std::vector<double> times;
+        std::vector<double> cpu;
         for (int i = 0; i < 21; ++i) {
             QElapsedTimer timer;
             timer.start();
+            const double cpuStart = cpuMs();
             tools::ConvertCsvFile(main);
             app.processEvents();
             times.push_back(timer.nsecsElapsed() / 1e6);
+            cpu.push_back(cpuMs() - cpuStart);
             auto* doc = qobject_cast<frmDocument*>(main.ActiveChild()->widget());
             if (!doc)
                 return 1;
@@ -107,6 +120,7 @@ int main(int argc, char** argv)
             app.processEvents();
         }
         report("25 x 200 CSV into a new window", times);
+        report("  processor time", cpu);
         // What comes before the window: open, read, decode and convert.
         times.clear();
         for (int i = 0; i < 21; ++i) {
