@@ -1,5 +1,7 @@
 #include "platform/Dialogs.h"
 
+#include "platform/AppTitle.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -11,8 +13,6 @@ namespace platform
 
 namespace
 {
-
-const QString AppTitle = QStringLiteral("Quillmere");
 
 // The program's texts break lines with CR LF; a message box wants LF.
 QString displayed(QString text)
