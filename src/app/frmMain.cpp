@@ -15,6 +15,7 @@
 #include "platform/AppTitle.h"
 #include "platform/SystemColors.h"
 #include "platform/Twips.h"
+#include "tools/frmColor.h"
 #include "tools/frmSearch.h"
 
 #include <QAction>
@@ -418,6 +419,11 @@ void frmMain::frameC_Click()
 void frmMain::frameR_Click()
 {
     markup::frameR(*this);
+}
+
+void frmMain::color_Click()
+{
+    tools::ColorCommand(*this);
 }
 
 void frmMain::mnuWindowCascade_Click()
