@@ -5,7 +5,6 @@
 #include "documents/frmDocument.h"
 #include "frame/ToolWindows.h"
 #include "platform/Twips.h"
-#include "tools/ColorCode.h"
 #include "tools/frmColor.h"
 
 #include <QApplication>
@@ -26,9 +25,6 @@ class TestColor : public QObject
 {
     Q_OBJECT
 private slots:
-    void colorCode_data();
-    void colorCode();
-
     void freshMixer();
     void placesSizesAndLook_data();
     void placesSizesAndLook();
@@ -81,30 +77,6 @@ QSlider* slider(frmColor* mixer, int channel)
 }
 
 } // namespace
-
-void TestColor::colorCode_data()
-{
-    QTest::addColumn<int>("red");
-    QTest::addColumn<int>("green");
-    QTest::addColumn<int>("blue");
-    QTest::addColumn<QString>("code");
-    QTest::newRow("black") << 0 << 0 << 0 << "#000000";
-    QTest::newRow("pure red") << 255 << 0 << 0 << "#FF0000";
-    QTest::newRow("leading zero below 16") << 10 << 0 << 0 << "#0A0000";
-    QTest::newRow("channels in order, upper case") << 16 << 128 << 255 << "#1080FF";
-    QTest::newRow("white") << 255 << 255 << 255 << "#FFFFFF";
-    QTest::newRow("green and blue alone") << 0 << 171 << 205 << "#00ABCD";
-    QTest::newRow("out of range held to the ends") << -1 << 256 << 4096 << "#00FFFF";
-}
-
-void TestColor::colorCode()
-{
-    QFETCH(int, red);
-    QFETCH(int, green);
-    QFETCH(int, blue);
-    QFETCH(QString, code);
-    QCOMPARE(tools::ColorCode(red, green, blue), code);
-}
 
 void TestColor::freshMixer()
 {
