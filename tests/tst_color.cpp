@@ -506,6 +506,18 @@ void TestColor::tagAndEditCommandsActOnTheBox()
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(box->text(), QStringLiteral("#ABCDEF"));
 
+    // Lines from another program arrive whole, their line ends made CR LF.
+    QApplication::clipboard()->setText(QStringLiteral("a\nb"));
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box->text(), QStringLiteral("a\r\nb"));
+    mixer->cmdOK->click();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("a\nb"));
+    mixer = openMixer(f);
+    box = mixer->txtText;
+    box->setText(QStringLiteral("#ABCDEF"));
+    box->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), box);
     box->setSelection(1, 2);
     QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(box->text(), QStringLiteral("#CDEF"));
