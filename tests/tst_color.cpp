@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QToolButton>
+#include <optional>
 
 class TestColor : public QObject
 {
@@ -30,6 +31,7 @@ private slots:
     void placesSizesAndLook();
     void textsFitTheirControls();
     void fixedBorderOwnIconWindowMenu();
+    void narrowMainWindowKeepsTheCaptionInReach();
 
     void sliderKeysChangeCodeAndBackground_data();
     void sliderKeysChangeCodeAndBackground();
@@ -71,6 +73,24 @@ frmColor* openMixer(MainFixture& f)
     return frame::FindToolWindow<frmColor>(*f.main);
 }
 
+// Where a mixer's child window stood when something in the mixer first took the focus.
+class FirstFocusPlace : public QObject
+{
+public:
+    FirstFocusPlace() { qApp->installEventFilter(this); }
+    std::optional<QRect> place;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::FocusIn && !place && widget &&
+            qobject_cast<frmColor*>(widget->parentWidget()))
+            place = childOf(widget)->geometry();
+        return false;
+    }
+};
+
 QSlider* slider(frmColor* mixer, int channel)
 {
     return QList<QSlider*>{mixer->Slider1, mixer->Slider2, mixer->Slider3}.at(channel);
@@ -81,8 +101,14 @@ QSlider* slider(frmColor* mixer, int channel)
 void TestColor::freshMixer()
 {
     MainFixture f;
+    FirstFocusPlace focus;
     frmColor* mixer = openMixer(f);
     QVERIFY(mixer);
+    QApplication::processEvents();
+    // Placed at its final place and size before the focus came in, so that an input method
+    // puts its window beside the real control.
+    QVERIFY(focus.place);
+    QCOMPARE(*focus.place, childOf(mixer)->geometry());
     QCOMPARE(f.activeChild(), childOf(mixer));
     QCOMPARE(f.activeChild()->windowTitle(), QStringLiteral("色の調合"));
     QCOMPARE(mixer->txtText->text(), QStringLiteral("#000000"));
@@ -228,6 +254,20 @@ void TestColor::fixedBorderOwnIconWindowMenu()
             listed << a->text();
     }
     QCOMPARE(listed, QStringList{QStringLiteral("色の調合")});
+}
+
+void TestColor::narrowMainWindowKeepsTheCaptionInReach()
+{
+    MainFixture f; // the main window at its first-start size, narrower than the mixer
+    frmColor* mixer = openMixer(f);
+    QWidget* viewport = f.main->mdiArea()->viewport();
+    QVERIFY(viewport->width() < childOf(mixer)->width());
+    QCOMPARE(childOf(mixer)->pos(), QPoint(0, 0));
+    const QPoint label = mixer->Label1->mapTo(viewport, QPoint(0, 0));
+    QVERIFY(viewport->rect().contains(QRect(label, mixer->Label1->size())));
+    // A second child is placed by the area as usual.
+    f.newDocument(QStringLiteral("doc"));
+    QVERIFY(f.activeChild()->x() >= 0 && f.activeChild()->y() >= 0);
 }
 
 void TestColor::sliderKeysChangeCodeAndBackground_data()

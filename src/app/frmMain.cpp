@@ -172,6 +172,10 @@ QMdiSubWindow* frmMain::AddChild(QWidget* content)
         for (QAction* a : system->actions())
             a->setShortcuts({});
     }
+    // Qt places a child larger than the area at negative coordinates, its caption and close box
+    // out of reach; keep its top-left corner inside, before the focus comes in.
+    if (sub->x() < 0 || sub->y() < 0)
+        sub->move(std::max(sub->x(), 0), std::max(sub->y(), 0));
     sub->show();
     m_mdi->setActiveSubWindow(sub);
     return sub;
