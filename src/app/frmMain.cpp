@@ -172,8 +172,8 @@ QMdiSubWindow* frmMain::AddChild(QWidget* content)
         for (QAction* a : system->actions())
             a->setShortcuts({});
     }
-    // Qt places a child larger than the area at negative coordinates, its caption and close box
-    // out of reach; keep its top-left corner inside, before the focus comes in.
+    // Qt places a child larger than the area at negative coordinates, its icon and caption out
+    // of reach; keep its top-left corner inside, before the focus comes in.
     if (sub->x() < 0 || sub->y() < 0)
         sub->move(std::max(sub->x(), 0), std::max(sub->y(), 0));
     sub->show();
