@@ -3,10 +3,10 @@
 #include "documents/ActiveText.h"
 #include "frame/ToolWindows.h"
 #include "platform/Clipboard.h"
+#include "platform/Fonts.h"
 #include "platform/Twips.h"
 #include "tools/ColorCode.h"
 
-#include <QFontDatabase>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,29 +23,15 @@ QRect twips(double left, double top, double width, double height)
     return platform::twipsToPixelsRect(left, top, width, height);
 }
 
-// A proportional Japanese face: the first installed of two, else the system font.
-QFont mixerFont(const QFont& base, double pointSize, bool bold = false)
-{
-    QFont font = base;
-    const QStringList installed = QFontDatabase::families();
-    for (const QString& name : {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")}) {
-        if (installed.contains(name)) {
-            font.setFamily(name);
-            break;
-        }
-    }
-    font.setPointSizeF(pointSize);
-    font.setBold(bold);
-    return font;
-}
-
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QColor& colour,
                   double top)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setAlignment(Qt::AlignCenter);
-    label->setFont(mixerFont(parent->font(), 15.75, true));
+    QFont font = platform::PGothicFont(15.75);
+    font.setBold(true);
+    label->setFont(font);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, colour);
     label->setPalette(pal);
@@ -88,7 +74,7 @@ frmColor::frmColor(QWidget* parent) : QWidget(parent)
     icon.addFile(QStringLiteral(":/pictures/mixer16.png"));
     icon.addFile(QStringLiteral(":/pictures/mixer.png"));
     setWindowIcon(icon);
-    setFont(mixerFont(font(), 9));
+    setFont(platform::PGothicFont(9));
     // The client area; the child window's border comes on top of it.
     setFixedSize(twips(0, 0, 5070, 3810).size());
 
@@ -105,7 +91,7 @@ frmColor::frmColor(QWidget* parent) : QWidget(parent)
     txtText = new QLineEdit(this);
     txtText->setObjectName(QStringLiteral("txtText"));
     txtText->setAlignment(Qt::AlignCenter);
-    txtText->setFont(mixerFont(font(), 20.25));
+    txtText->setFont(platform::PGothicFont(20.25));
     txtText->setGeometry(twips(960, 2400, 3135, 495));
 
     setTabOrder(cmdOK, cmdCancel);
