@@ -16,6 +16,7 @@
 #include "markup/TagCommands.h"
 #include "markup/TagTable.h"
 #include "platform/AppTitle.h"
+#include "platform/Pictures.h"
 #include "platform/SystemColors.h"
 #include "platform/Twips.h"
 #include "tools/frmColor.h"
@@ -83,7 +84,7 @@ frmMain::frmMain(Module1& module, const QString& commandLine)
     m.MainForm = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(platform::AppTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/main.png")));
+    setWindowIcon(platform::AppIcon());
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
