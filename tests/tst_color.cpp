@@ -4,6 +4,7 @@
 #include "documents/ActiveText.h"
 #include "documents/frmDocument.h"
 #include "frame/ToolWindows.h"
+#include "platform/Pictures.h"
 #include "platform/Twips.h"
 #include "tools/frmColor.h"
 
@@ -240,10 +241,15 @@ void TestColor::fixedBorderOwnIconWindowMenu()
     QVERIFY(!icon.isNull());
     QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
     QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
+    QVERIFY(icon.availableSizes().contains(QSize(64, 64)));
     const QImage own = icon.pixmap(32, 32).toImage();
-    for (const char* other : {":/pictures/document.png", ":/pictures/tool.png",
-                              ":/pictures/main.png", ":/pictures/color.png"})
-        QVERIFY2(own != QIcon(QString::fromLatin1(other)).pixmap(32, 32).toImage(), other);
+    QVERIFY(own != platform::AppIcon().pixmap(32, 32).toImage());
+    for (const char* other :
+         {":/pictures/document.png", ":/pictures/tool.png", ":/pictures/color.png"}) {
+        const QIcon picture = platform::Picture(QString::fromLatin1(other));
+        QVERIFY2(!picture.isNull(), other);
+        QVERIFY2(own != picture.pixmap(32, 32).toImage(), other);
+    }
 
     QMenu* windowMenu = f.main->findChild<QMenu*>(QStringLiteral("mnuWindow"));
     QVERIFY(windowMenu);

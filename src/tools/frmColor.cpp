@@ -4,6 +4,7 @@
 #include "frame/ToolWindows.h"
 #include "platform/Clipboard.h"
 #include "platform/Fonts.h"
+#include "platform/Pictures.h"
 #include "platform/Twips.h"
 #include "tools/ColorCode.h"
 
@@ -70,9 +71,8 @@ frmColor::frmColor(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmColor"));
     setWindowTitle(tools::ColorCaption);
-    QIcon icon;
+    QIcon icon = platform::Picture(QStringLiteral(":/pictures/mixer.png"));
     icon.addFile(QStringLiteral(":/pictures/mixer16.png"));
-    icon.addFile(QStringLiteral(":/pictures/mixer.png"));
     setWindowIcon(icon);
     setFont(platform::PGothicFont(9));
     // The client area; the child window's border comes on top of it.
