@@ -5,10 +5,12 @@
 #include "documents/FileCommands.h"
 #include "documents/TextArea.h"
 #include "documents/frmDocument.h"
+#include "frame/ToolWindows.h"
 #include "markup/TableMarkup.h"
 #include "platform/Cp932.h"
 #include "platform/FileFilter.h"
 #include "platform/Twips.h"
+#include "tools/frmColor.h"
 #include "tools/frmTable.h"
 
 #include <QApplication>
@@ -77,6 +79,7 @@ private slots:
     void withoutTextAreaStillOpens_data();
     void withoutTextAreaStillOpens();
     void closesAndStartsEmpty();
+    void closesTheColourMixerFirst();
 
     void tableButtons_data();
     void tableButtons();
@@ -258,6 +261,21 @@ void TestTableMaker::closesAndStartsEmpty()
     table = openTableMaker(f);
     QVERIFY(table->inText(0)->text().isEmpty());
     QVERIFY(table->CommonDialog.FileName.isEmpty());
+}
+
+void TestTableMaker::closesTheColourMixerFirst()
+{
+    MainFixture f;
+    QWidget* document = f.activeEdit();
+    f.trigger("color");
+    QVERIFY(frame::FindToolWindow<frmColor>(*f.main));
+    QCOMPARE(f.activeChild()->windowTitle(), tools::ColorCaption);
+    frmTable* table = openTableMaker(f);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!frame::FindToolWindow<frmColor>(*f.main));
+    QCOMPARE(f.activeChild()->widget(), table);
+    // Not the mixer's code box: the document that was in front once the mixer closed.
+    QCOMPARE(f.module.TargetText.data(), document);
 }
 
 void TestTableMaker::tableButtons_data()

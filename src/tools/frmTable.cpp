@@ -14,6 +14,7 @@
 #include "tools/TableGrid.h"
 #include "tools/ToolControls.h"
 #include "tools/ValueReader.h"
+#include "tools/frmColor.h"
 
 #include <QFile>
 #include <QLabel>
@@ -202,6 +203,8 @@ frmTable* OpenTableMaker(frame::MainFrame& main)
 
 void TableMakerCommand(frame::MainFrame& main)
 {
+    // The text area remembered is then that of the child in front once the mixer is gone.
+    CloseColorMixer(main);
     if (QWidget* text = documents::ActiveTextWidget(main.mdiArea()))
         main.module().TargetText = text;
 
