@@ -4,7 +4,10 @@
 #include <QWidget>
 
 struct Module1;
-class frmMain;
+namespace frame
+{
+class MainFrame;
+}
 
 // The document's text area: Shift+Enter puts "<br>" before the line break.
 class DocumentTextEdit : public QPlainTextEdit
@@ -51,6 +54,7 @@ inline const QString UntitledName = QStringLiteral("新規作成.htm");
 
 // Creates and shows a document window (it becomes the active child), sets its caption and
 // fills it with the text; the text counts as unchanged.
-frmDocument* CreateDocumentWindow(frmMain& main, const QString& caption, const QString& text);
+frmDocument* CreateDocumentWindow(frame::MainFrame& main, const QString& caption,
+                                  const QString& text);
 
 } // namespace documents
