@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -51,6 +52,9 @@ private slots:
     void toolbarOneRowWhenWide();
     void windowMenuListsAndActivatesChildren();
     void statusBarPanels();
+    void statusPanelsAtWidth_data();
+    void statusPanelsAtWidth();
+    void statusPanelsShowDateAndMinutes();
 };
 
 namespace
@@ -613,6 +617,76 @@ void TestMainWindow::statusBarPanels()
     QVERIFY(bar->panel(3)->text().contains(QLatin1Char(':')));
     for (int i = 1; i <= 3; ++i)
         QVERIFY(bar->panel(i)->sizeHint().width() >= platform::twipsToPixelsX(1440));
+}
+
+void TestMainWindow::statusPanelsAtWidth_data()
+{
+    QTest::addColumn<int>("width"); // of the main window's frame, in pixels
+    QTest::newRow("default width, too narrow for all three") << platform::twipsToPixelsX(3840);
+    QTest::newRow("wide") << 1000;
+    QTest::newRow("narrower than one panel") << 120;
+}
+
+void TestMainWindow::statusPanelsAtWidth()
+{
+    QFETCH(int, width);
+    MainFixture f;
+    f.main->show();
+    f.main->resize(width - (f.main->frameGeometry().width() - f.main->width()), 400);
+    StatusBar* bar = f.main->sbStatusBar();
+    QTRY_COMPARE(bar->width(), f.main->width()); // as wide as the window
+    const int minWidth = platform::twipsToPixelsX(1440);
+    int right = -1;
+    for (int i = 1; i <= 3; ++i) {
+        QLabel* panel = bar->panel(i);
+        const QRect g = panel->geometry();
+        QVERIFY2(g.width() >= minWidth, qPrintable(QString::number(i)));
+        QVERIFY(g.width() >= panel->fontMetrics().horizontalAdvance(panel->text()));
+        QVERIFY(g.left() > right); // side by side, left to right
+        right = g.right();
+        // An inset border on all four sides: the whole height of the bar, nothing over it.
+        QCOMPARE(panel->frameShape(), QFrame::Panel);
+        QCOMPARE(panel->frameShadow(), QFrame::Sunken);
+        QCOMPARE(g.top(), 0);
+        QCOMPARE(g.height(), bar->height());
+        QVERIFY(panel->contentsRect().top() >= panel->frameWidth());
+        QVERIFY(panel->height() - panel->contentsRect().bottom() - 1 >= panel->frameWidth());
+        QVERIFY(panel->width() - panel->contentsRect().right() - 1 >= panel->frameWidth());
+    }
+    const int others = bar->panel(2)->width() + bar->panel(3)->width();
+    if (bar->width() - others > 2 * minWidth) {
+        // The text panel takes what the others leave; the time panel ends at the right.
+        QVERIFY(bar->panel(1)->width() > minWidth);
+        QVERIFY(qAbs(bar->panel(3)->geometry().right() - (bar->width() - 1)) <= 0);
+    } else {
+        QCOMPARE(bar->panel(1)->width(), minWidth); // cut off at the right, not squeezed
+        QVERIFY(bar->panel(3)->geometry().right() >= bar->width());
+    }
+}
+
+void TestMainWindow::statusPanelsShowDateAndMinutes()
+{
+    // The tests run in the C locale, whose short time format carries seconds
+    // ("HH:mm:ss") and whose short date reads "26 Dec 2000".
+    QCOMPARE(QLocale::system().timeFormat(QLocale::ShortFormat), QStringLiteral("HH:mm:ss"));
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const auto dateText = [](QDate d) {
+        return QStringLiteral("%1 %2 %3")
+            .arg(d.day())
+            .arg(QLatin1String(months[d.month() - 1]))
+            .arg(d.year());
+    };
+    const QDate before = QDate::currentDate();
+    MainFixture f;
+    StatusBar* bar = f.main->sbStatusBar();
+    const QString date = bar->panel(2)->text();
+    const QString time = bar->panel(3)->text();
+    const QDate after = QDate::currentDate();
+    QVERIFY2(date == dateText(before) || date == dateText(after), qPrintable(date));
+    static const QRegularExpression hoursAndMinutes(
+        QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]$"));
+    QVERIFY2(hoursAndMinutes.match(time).hasMatch(), qPrintable(time));
 }
 
 QUILLMERE_TEST_MAIN(TestMainWindow)
