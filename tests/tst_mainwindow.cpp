@@ -14,8 +14,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -55,6 +57,8 @@ private slots:
     void statusPanelsAtWidth_data();
     void statusPanelsAtWidth();
     void statusPanelsShowDateAndMinutes();
+    void hiddenMenusOpenNearWindow_data();
+    void hiddenMenusOpenNearWindow();
 };
 
 namespace
@@ -687,6 +691,57 @@ void TestMainWindow::statusPanelsShowDateAndMinutes()
     static const QRegularExpression hoursAndMinutes(
         QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]$"));
     QVERIFY2(hoursAndMinutes.match(time).hasMatch(), qPrintable(time));
+}
+
+void TestMainWindow::hiddenMenusOpenNearWindow_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QList<int>>("keys");  // with Alt for the first
+    QTest::addColumn<bool>("atRightEdge"); // the window stands at the screen's right edge
+    const QList<int> altW{Qt::Key_W};
+    const QList<int> altH{Qt::Key_H};
+    const QList<int> toTool{Qt::Key_W, Qt::Key_Left};
+    for (bool edge : {false, true}) {
+        const char* where = edge ? "at the screen's right edge" : "at its default place";
+        QTest::addRow("Window menu by Alt+W, %s", where) << "mnuWindow" << altW << edge;
+        QTest::addRow("Help menu by Alt+H, %s", where) << "mnuHelp" << altH << edge;
+        QTest::addRow("Tool menu by Left from Window, %s", where) << "mnuTool" << toTool << edge;
+    }
+}
+
+void TestMainWindow::hiddenMenusOpenNearWindow()
+{
+    QFETCH(QString, menu);
+    QFETCH(QList<int>, keys);
+    QFETCH(bool, atRightEdge);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (atRightEdge) {
+        const double twipsPerPixel = 1440.0 / platform::logicalDpiX();
+        store("MainLeft", QString::number((screen.right() + 1 - 256) * twipsPerPixel));
+    }
+    MainFixture f;
+    f.showActive();
+    QCOMPARE(f.main->frameGeometry().width(), platform::twipsToPixelsX(3840));
+    auto* extension =
+        f.main->menuBar()->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    QVERIFY(extension && extension->isVisible()); // the default width hides the last menus
+    for (int i = 0; i < keys.size(); ++i)
+        QTest::keyClick(i == 0 ? static_cast<QWidget*>(f.main.get())
+                               : QApplication::activePopupWidget(),
+                        Qt::Key(keys[i]), i == 0 ? Qt::AltModifier : Qt::NoModifier);
+    auto* opened = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(opened);
+    QCOMPARE(opened->objectName(), menu);
+    const QRect g = opened->geometry();
+    const QRect main = f.main->frameGeometry();
+    QVERIFY2(
+        screen.contains(g),
+        qPrintable(
+            QStringLiteral("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())));
+    // Beside the main window, not beyond its right edge.
+    QVERIFY(g.left() <= main.right());
+    QVERIFY(g.top() >= main.top() && g.top() <= main.bottom());
+    opened->close();
 }
 
 QUILLMERE_TEST_MAIN(TestMainWindow)

@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/MenuPlacement.h"
 #include "app/MenuTable.h"
 #include "app/StatusBar.h"
 #include "app/ToolBar.h"
@@ -99,6 +100,7 @@ frmMain::frmMain(Module1& module, const QString& commandLine)
     setStatusBar(m_statusBar);
 
     buildMenus();
+    KeepMenusNearBar(menuBar());
 
     m_dialog.DefaultExt = QStringLiteral("htm");
 }
