@@ -16,6 +16,7 @@
 #include "platform/AppTitle.h"
 #include "platform/SystemColors.h"
 #include "platform/Twips.h"
+#include "platform/WindowFrame.h"
 #include "tools/frmSearch.h"
 
 #include <QAction>
@@ -243,6 +244,8 @@ void frmMain::applyFrameGeometry()
 
 QMargins frmMain::frameMargins() const
 {
+    if (const std::optional<QMargins> extents = platform::frameExtents(this))
+        return *extents;
     const QRect frame = frameGeometry();
     const QRect client = geometry();
     return {client.left() - frame.left(), client.top() - frame.top(),
@@ -283,7 +286,7 @@ void frmMain::MDIForm_Unload()
 {
     if (isMinimized())
         return;
-    const QRect r = frameGeometry();
+    const QRect r = geometry().marginsAdded(frameMargins());
     // A value whose pixels did not change is written back as it was read, so that twips that
     // fall between two pixels (800 is 53⅓ pixels) do not drift from one run to the next.
     const auto twips = [this](int index, int now, int loaded, double (*convert)(int)) {
