@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,9 +14,8 @@
 namespace
 {
 
-enum class Fault { Abort, NullWrite, StackOverflow, RaiseBus, RaiseFpe, KillSegv };
+enum class Fault { Abort, ForbiddenWrite, StackOverflow, RaiseBus, RaiseFpe, KillSegv };
 
-volatile int* volatile g_null = nullptr;
 volatile int g_bottom = -1; // never reached: the recursion only ends in the overflow
 
 [[gnu::noinline]] int recurse(int depth)
@@ -30,9 +30,12 @@ volatile int g_bottom = -1; // never reached: the recursion only ends in the ove
     switch (fault) {
     case Fault::Abort:
         std::abort();
-    case Fault::NullWrite:
-        *g_null = 1;
+    case Fault::ForbiddenWrite: {
+        // A page that allows no access: a real fault, which no sanitizer takes for its own.
+        void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile int*>(page) = 1;
         break;
+    }
     case Fault::StackOverflow:
         recurse(0);
         break;
@@ -96,8 +99,8 @@ void TestFatalSignals::fatalSignalExplainsItself_data()
     QTest::addColumn<int>("signal");
     QTest::addColumn<QByteArray>("name");
     QTest::newRow("abort") << int(Fault::Abort) << SIGABRT << QByteArray("SIGABRT");
-    QTest::newRow("write through a null pointer")
-        << int(Fault::NullWrite) << SIGSEGV << QByteArray("SIGSEGV");
+    QTest::newRow("write to a page that allows no access")
+        << int(Fault::ForbiddenWrite) << SIGSEGV << QByteArray("SIGSEGV");
     QTest::newRow("SIGSEGV sent by kill")
         << int(Fault::KillSegv) << SIGSEGV << QByteArray("SIGSEGV");
     QTest::newRow("SIGBUS") << int(Fault::RaiseBus) << SIGBUS << QByteArray("SIGBUS");
