@@ -1,11 +1,14 @@
 #include "app/frmMain.h"
 
+#include "app/BrowserPreview.h"
 #include "app/MenuPlacement.h"
 #include "app/MenuTable.h"
 #include "app/StatusBar.h"
 #include "app/ToolBar.h"
 #include "app/WindowArrange.h"
 #include "app/WindowSettings.h"
+#include "app/frmAbout.h"
+#include "app/frmHelp.h"
 #include "documents/ActiveText.h"
 #include "documents/EditCommands.h"
 #include "documents/FileCommands.h"
@@ -14,6 +17,7 @@
 #include "markup/TagCommands.h"
 #include "markup/TagTable.h"
 #include "platform/AppTitle.h"
+#include "platform/Pictures.h"
 #include "platform/SystemColors.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
@@ -82,7 +86,7 @@ frmMain::frmMain(Module1& module, const QString& commandLine)
     m.MainForm = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(platform::AppTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/main.png")));
+    setWindowIcon(platform::AppIcon());
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -387,6 +391,11 @@ void frmMain::mnuViewStatusBar_Click()
     toggleBar("mnuViewStatusBar", m_statusBar);
 }
 
+void frmMain::mnuBrowser_Click()
+{
+    BrowserPreview(*this);
+}
+
 void frmMain::runTag(const char* item)
 {
     if (const markup::TagEntry* tag = markup::FindTag(QString::fromLatin1(item)))
@@ -478,6 +487,16 @@ void frmMain::mnuWindowTileVertical_Click()
 void frmMain::mnuWindowArrangeIcons_Click()
 {
     ArrangeIcons(m_mdi);
+}
+
+void frmMain::mnuHelpContents_Click()
+{
+    ShowHelpContents(*this);
+}
+
+void frmMain::mnuHelpAbout_Click()
+{
+    ShowAbout(*this);
 }
 
 void frmMain::tbToolBar_ButtonClick(const QString& key)

@@ -1,6 +1,7 @@
 #include "app/Main.h"
 #include "platform/AppTitle.h"
 #include "platform/FatalSignals.h"
+#include "platform/Pictures.h"
 
 #include <QApplication>
 
@@ -10,5 +11,8 @@ int main(int argc, char* argv[])
     platform::InstallFatalSignalHandler();
     QApplication app(argc, argv);
     QApplication::setApplicationName(platform::AppTitle);
+    // Ties the windows to the desktop entry (its icon and name in docks, the Wayland app id).
+    QGuiApplication::setDesktopFileName(platform::DesktopId);
+    QApplication::setWindowIcon(platform::AppIcon());
     return Main(app);
 }
