@@ -148,6 +148,7 @@ private slots:
     void newPageTemplateGetsFinalLineEnd();
     void decodeMatchesIconv();
     void encodeMatchesIconv();
+    void keptByteStaysApart();
     void readFailure_data();
     void readFailure();
     void failedWriteLeavesFilesAlone_data();
@@ -201,6 +202,12 @@ void TestDocumentFile::roundTrip_data()
     QTest::newRow("lone lead byte at the end")
         << fixture("lone-lead-at-end.htm") << QByteArrayLiteral("<P>\r\n\x82\r\n");
     QTest::newRow("NUL bytes") << fixture("nul-bytes.htm") << QByteArrayLiteral("a\0b\r\n\0\r\n");
+    // The character after a kept byte keeps a code that does not pair with it.
+    QTest::newRow("kept EE before ￢ from EE F9")
+        << fixture("kept-before-duplicate.htm") << QByteArrayLiteral("\xee\xee\xf9\r\n");
+    QTest::newRow("kept 87 84 EA before IBM extension ∵ Ⅰ")
+        << fixture("kept-before-ibm-extension.htm")
+        << QByteArrayLiteral("\x87\xfa\x5b\r\n\x84\xfa\x4a\r\n\xea\xfa\x5b\r\n");
     // No detection: a UTF-8 page opens as CP932 text, and saving it unchanged gives it back.
     QTest::newRow("UTF-8 file")
         << fixture("utf8.htm")
@@ -312,6 +319,15 @@ void TestDocumentFile::encodedText_data()
         << kept(0x41) << QByteArrayLiteral("&#56385;\r\n");
     QTest::newRow("kept bytes U+DC80 U+DCFF")
         << kept(0x80) + kept(0xff) << QByteArrayLiteral("\x80\xff\r\n");
+    QTest::newRow("kept byte before a duplicate takes the code that stays apart")
+        << kept(0xee) + QStringLiteral("￢") << QByteArrayLiteral("\xee\xee\xf9\r\n");
+    // An edit put them together: the user's A stays A, the kept byte is what a browser shows.
+    QTest::newRow("kept lead byte before an A it would pair with")
+        << kept(0x81) + QStringLiteral("A\r\n") << QByteArrayLiteral("&#65533;A\r\n");
+    QTest::newRow("kept lead byte before a kept byte it would pair with")
+        << kept(0x81) + kept(0x81) << QByteArrayLiteral("&#65533;\x81\r\n");
+    QTest::newRow("kept lead byte before a character with no code")
+        << kept(0x81) + QStringLiteral("€") << QByteArrayLiteral("\x81&#8364;\r\n");
     QTest::newRow("empty text writes nothing") << QString() << QByteArray();
     QTest::newRow("final CR LF is not doubled")
         << QStringLiteral("a\r\n") << QByteArrayLiteral("a\r\n");
@@ -401,6 +417,34 @@ void TestDocumentFile::encodeMatchesIconv()
             faults += QStringLiteral("U+%1 saves as %2").arg(uint(c), 4, 16).arg(hex(ours));
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 10).join(u"; ")));
+}
+
+void TestDocumentFile::keptByteStaysApart()
+{
+    // Every byte that is kept, before every code of two bytes: saving gives the same text.
+    QList<uchar> keptBytes;
+    for (int b = 0; b < 256; ++b) {
+        if (DecodeCp932(QByteArray(1, char(b))) == kept(uchar(b)))
+            keptBytes += uchar(b);
+    }
+    QStringList faults;
+    for (int code = 0x8000; code < 0x10000; ++code) {
+        const char codeBytes[2] = {char(code >> 8), char(code & 0xFF)};
+        const QByteArray pair(codeBytes, 2);
+        if (DecodeCp932(pair).size() != 1)
+            continue;
+        for (const uchar b : keptBytes) {
+            const QByteArray bytes = char(b) + pair;
+            const QString text = DecodeCp932(bytes);
+            if (text.front() != kept(b))
+                continue; // b pairs with the lead byte: no kept byte here
+            const QByteArray saved = EncodeCp932(text);
+            if (DecodeCp932(saved) != text)
+                faults += hex(bytes) + QStringLiteral(" saves as ") + hex(saved);
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(": ") +
+                                          faults.mid(0, 10).join(u"; ")));
 }
 
 void TestDocumentFile::readFailure_data()
