@@ -317,6 +317,8 @@ void TestDocumentFile::encodedText_data()
         << QByteArrayLiteral("&#55357;a\r\n");
     QTest::newRow("lone surrogate below the kept range")
         << kept(0x41) << QByteArrayLiteral("&#56385;\r\n");
+    QTest::newRow("lone surrogate of a byte that decodes")
+        << kept(0xb1) << QByteArrayLiteral("&#56497;\r\n");
     QTest::newRow("kept bytes U+DC80 U+DCFF")
         << kept(0x80) + kept(0xff) << QByteArrayLiteral("\x80\xff\r\n");
     QTest::newRow("kept byte before a duplicate takes the code that stays apart")

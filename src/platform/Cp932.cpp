@@ -241,7 +241,10 @@ QByteArray EncodeCp932(QStringView text)
         if (QChar::isSurrogate(c)) {
             if (QChar::isHighSurrogate(c) && in != end && QChar::isLowSurrogate(*in)) {
                 out = writeReference(out, QChar::surrogateToUcs4(c, *in++));
-            } else if (c >= KeptByteBase + 0x80 && c <= KeptByteBase + 0xFF) {
+            } else if (c >= KeptByteBase && c <= KeptByteBase + 0xFF &&
+                       decodeTables().single[c - KeptByteBase] == NoChar) {
+                // Only a byte that reading keeps goes back raw; any other would read back as
+                // a character the text did not have.
                 const uchar byte = uchar(c - KeptByteBase);
                 if (kept >= 0 && EncodeTables::joins(uchar(kept), byte))
                     keptGivesWay();
