@@ -44,8 +44,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < 21; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const std::optional<QString> text = documents::ReadDocumentFile(path);
-        frmDocument* doc = documents::CreateDocumentWindow(main, path, *text);
+        const documents::DocumentRead read = documents::ReadDocumentFile(path);
+        frmDocument* doc = documents::CreateDocumentWindow(main, path, read.text);
         times.push_back(timer.nsecsElapsed() / 1e6);
         delete doc->parentWidget();
         app.processEvents();

@@ -1,11 +1,13 @@
 #include "documents/DocumentFile.h"
 #include "markup/Templates.h"
 #include "platform/Cp932.h"
+#include "platform/Files.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,6 +15,9 @@
 #include <iconv.h>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 using documents::DecodeDocumentBytes;
 using documents::EncodeDocumentText;
@@ -41,6 +46,15 @@ QString fileHex(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("(cannot read)");
     return hex(file.readAll());
+}
+
+// The text of a file that reads, or nothing.
+std::optional<QString> readText(const QString& path)
+{
+    documents::DocumentRead read = ReadDocumentFile(path);
+    if (read.result != documents::ReadResult::Read)
+        return std::nullopt;
+    return std::move(read.text);
 }
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
@@ -132,6 +146,56 @@ private:
     bool m_ok = false;
 };
 
+// What a save must leave as it was, apart from the bytes.
+struct FileState {
+    ino_t inode = 0;
+    nlink_t links = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+    QByteArray attribute; // user.quillmere, or empty
+
+    static FileState of(const QString& path)
+    {
+        FileState state;
+        struct stat st;
+        const QByteArray name = QFile::encodeName(path);
+        if (::stat(name.constData(), &st) != 0)
+            return state;
+        state.inode = st.st_ino;
+        state.links = st.st_nlink;
+        state.owner = st.st_uid;
+        state.group = st.st_gid;
+        state.mode = st.st_mode & 07777;
+        char value[64];
+        const ssize_t n = ::getxattr(name.constData(), "user.quillmere", value, sizeof value);
+        if (n > 0)
+            state.attribute = QByteArray(value, n);
+        return state;
+    }
+};
+
+constexpr uid_t Nobody = 65534;
+
+// Saves as the user "nobody" through the helper program; false when it did not save.
+bool saveAsNobody(const QString& path, const QByteArray& bytes, const QString& cache)
+{
+    QProcess saver;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+    saver.setProcessEnvironment(env);
+    saver.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=%1").arg(Nobody), QStringLiteral("--regid=%1").arg(Nobody),
+                 QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                 QStringLiteral(QM_SAVE_BYTES), path});
+    if (!saver.waitForStarted())
+        return false;
+    saver.write(bytes);
+    saver.closeWriteChannel();
+    return saver.waitForFinished() && saver.exitStatus() == QProcess::NormalExit &&
+           saver.exitCode() == 0;
+}
+
 } // namespace
 
 class TestDocumentFile : public QObject
@@ -156,6 +220,8 @@ private slots:
     void writeCutShortLeavesOldFile_data();
     void writeCutShortLeavesOldFile();
     void saveReplacesLongerFile();
+    void saveKeepsWhatTheFileHad_data();
+    void saveKeepsWhatTheFileHad();
     void documentAtSizeLimit_data();
     void documentAtSizeLimit();
 };
@@ -220,7 +286,7 @@ void TestDocumentFile::roundTrip()
     QFETCH(QString, path);
     QFETCH(QByteArray, saved);
 
-    const std::optional<QString> text = ReadDocumentFile(path);
+    const std::optional<QString> text = readText(path);
     QVERIFY2(text, qPrintable(path));
 
     QTemporaryDir dir;
@@ -230,7 +296,7 @@ void TestDocumentFile::roundTrip()
     QCOMPARE(fileHex(target), hex(saved));
 
     // What was saved opens as the same text: the save lost nothing that was shown.
-    const std::optional<QString> reopened = ReadDocumentFile(target);
+    const std::optional<QString> reopened = readText(target);
     QVERIFY(reopened);
     QCOMPARE(codes(*reopened), codes(*text));
 }
@@ -467,7 +533,7 @@ void TestDocumentFile::readFailure()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
     QVERIFY(writeBytes(dir.filePath(QStringLiteral("file.htm")), "<P>\r\n"));
 
-    QVERIFY(!ReadDocumentFile(dir.filePath(name)).has_value());
+    QCOMPARE(ReadDocumentFile(dir.filePath(name)).result, documents::ReadResult::Unreadable);
 }
 
 void TestDocumentFile::failedWriteLeavesFilesAlone_data()
@@ -549,15 +615,16 @@ void TestDocumentFile::saveReplacesLongerFile()
 void TestDocumentFile::documentAtSizeLimit_data()
 {
     QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("opens");
 
-    // The caller refuses the larger one; reading itself takes any size.
-    QTest::newRow("largest that opens") << documents::MaxDocumentBytes;
-    QTest::newRow("one byte too many") << documents::MaxDocumentBytes + 1;
+    QTest::newRow("largest that opens") << documents::MaxDocumentBytes << true;
+    QTest::newRow("one byte too many") << documents::MaxDocumentBytes + 1 << false;
 }
 
 void TestDocumentFile::documentAtSizeLimit()
 {
     QFETCH(qint64, size);
+    QFETCH(bool, opens);
 
     const QByteArray line = QByteArrayLiteral("<P>\x83\x5c\x95\x5c\xb1</P>\r\n");
     QByteArray bytes = line.repeated(int(size / line.size()));
@@ -569,11 +636,130 @@ void TestDocumentFile::documentAtSizeLimit()
     QVERIFY(writeBytes(path, bytes));
     QCOMPARE(QFileInfo(path).size(), size);
 
-    const std::optional<QString> text = ReadDocumentFile(path);
-    QVERIFY(text);
+    const documents::DocumentRead read = ReadDocumentFile(path);
+    if (!opens) {
+        QCOMPARE(read.result, documents::ReadResult::TooLarge);
+        return;
+    }
+    QCOMPARE(read.result, documents::ReadResult::Read);
     const QString copy = dir.filePath(QStringLiteral("copy.htm"));
-    QVERIFY(WriteDocumentFile(copy, *text));
+    QVERIFY(WriteDocumentFile(copy, read.text));
     QVERIFY2(fileHex(copy) == hex(bytes + "\r\n"), "the copy differs");
+}
+
+void TestDocumentFile::saveKeepsWhatTheFileHad_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("sameInode"); // written in place
+
+    QTest::newRow("own file 0640") << QStringLiteral("0640") << true << false;
+    QTest::newRow("through a symbolic link") << QStringLiteral("symlink") << true << false;
+    QTest::newRow("hard link: both names get the new text")
+        << QStringLiteral("hard link") << true << true;
+    QTest::newRow("extended attribute") << QStringLiteral("xattr") << true << true;
+    QTest::newRow("setuid 4755") << QStringLiteral("4755") << true << false;
+    QTest::newRow("setuid 4755 with a hard link")
+        << QStringLiteral("4755 hard link") << true << true;
+    QTest::newRow("root saves another user's file")
+        << QStringLiteral("other owner") << true << true;
+    QTest::newRow("no write permission bit, root too") << QStringLiteral("0444") << false << true;
+    QTest::newRow("another user saves a writable file")
+        << QStringLiteral("as nobody") << true << true;
+    QTest::newRow("another user, read-only folder, writable file")
+        << QStringLiteral("as nobody, read-only folder") << true << true;
+    QTest::newRow("disk full in the middle of an in-place write")
+        << QStringLiteral("disk full") << false << true;
+}
+
+void TestDocumentFile::saveKeepsWhatTheFileHad()
+{
+    QFETCH(QString, situation);
+    QFETCH(bool, saved);
+    QFETCH(bool, sameInode);
+
+    const bool root = ::geteuid() == 0;
+    const bool asNobody = situation.startsWith(QLatin1String("as nobody"));
+    if ((asNobody || situation == QLatin1String("other owner")) && !root)
+        QSKIP("needs root: the file goes to another user, or the save runs as another one");
+
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QString folder = top.filePath(QStringLiteral("pages"));
+    const QString cache = top.filePath(QStringLiteral("cache"));
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(cache));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    // Others may pass through, so that another user reaches the page.
+    QCOMPARE(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+
+    const QString path = folder + QStringLiteral("/page.htm");
+    const QString twin = folder + QStringLiteral("/twin.htm");
+    const QByteArray old = QByteArrayLiteral("<P>old page\x83\x5c</P>\r\n");
+    QByteArray bytes = QByteArrayLiteral("<P>new \x95\x5c</P>\r\n");
+    QVERIFY(writeBytes(path, old));
+    const QByteArray name = QFile::encodeName(path);
+    QString saveAt = path;
+
+    if (situation == QLatin1String("0640")) {
+        QCOMPARE(::chmod(name.constData(), 0640), 0);
+    } else if (situation == QLatin1String("symlink")) {
+        saveAt = folder + QStringLiteral("/link.htm");
+        QVERIFY(QFile::link(path, saveAt));
+    } else if (situation.contains(QLatin1String("hard link")) ||
+               situation == QLatin1String("disk full")) {
+        QCOMPARE(::link(name.constData(), QFile::encodeName(twin).constData()), 0);
+    } else if (situation == QLatin1String("xattr")) {
+        if (::setxattr(name.constData(), "user.quillmere", "kept", 4, 0) != 0)
+            QSKIP("this file system takes no user extended attributes");
+    } else if (situation == QLatin1String("other owner")) {
+        QCOMPARE(::chown(name.constData(), Nobody, Nobody), 0);
+    } else if (situation == QLatin1String("0444")) {
+        QCOMPARE(::chmod(name.constData(), 0444), 0);
+    } else if (asNobody) {
+        QCOMPARE(::chmod(name.constData(), 0666), 0);
+        QCOMPARE(::chown(QFile::encodeName(cache).constData(), Nobody, Nobody), 0);
+        const mode_t folderMode = situation.contains(QLatin1String("read-only")) ? 0555 : 0777;
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), folderMode), 0);
+    }
+    if (situation.startsWith(QLatin1String("4755")))
+        QCOMPARE(::chmod(name.constData(), 04755), 0);
+    if (situation == QLatin1String("disk full"))
+        bytes = QByteArray(100000, 'x');
+
+    const FileState before = FileState::of(path);
+    const QStringList listed = listing(folder);
+
+    bool result = false;
+    if (asNobody) {
+        result = saveAsNobody(saveAt, bytes, cache);
+    } else if (situation == QLatin1String("disk full")) {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.isSet());
+        result = platform::SaveFileBytes(saveAt, bytes);
+    } else {
+        result = platform::SaveFileBytes(saveAt, bytes);
+    }
+    QCOMPARE(result, saved);
+
+    const QByteArray expected = saved ? bytes : old;
+    QCOMPARE(fileHex(path), hex(expected));
+    if (situation.contains(QLatin1String("hard link")) || situation == QLatin1String("disk full"))
+        QCOMPARE(fileHex(twin), hex(expected));
+    if (situation == QLatin1String("symlink"))
+        QVERIFY(QFileInfo(saveAt).isSymLink());
+
+    const FileState after = FileState::of(path);
+    if (sameInode)
+        QCOMPARE(after.inode, before.inode);
+    QCOMPARE(after.links, before.links);
+    QCOMPARE(after.owner, before.owner);
+    QCOMPARE(after.group, before.group);
+    QCOMPARE(QString::number(after.mode, 8), QString::number(before.mode, 8));
+    QCOMPARE(after.attribute, before.attribute);
+    // No new file, no backup copy left anywhere.
+    QCOMPARE(listing(folder), listed);
+    QCOMPARE(listing(cache + QStringLiteral("/Quillmere")), QStringList());
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDocumentFile)

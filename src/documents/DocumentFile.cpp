@@ -1,9 +1,7 @@
 #include "documents/DocumentFile.h"
 
 #include "platform/Cp932.h"
-
-#include <QFile>
-#include <QSaveFile>
+#include "platform/Files.h"
 
 namespace documents
 {
@@ -38,15 +36,18 @@ QString DecodeDocumentBytes(QByteArrayView bytes)
     return text;
 }
 
-std::optional<QString> ReadDocumentFile(const QString& path)
+DocumentRead ReadDocumentFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return DecodeDocumentBytes(bytes);
+    const platform::FileBytes file = platform::ReadRegularFile(path, MaxDocumentBytes);
+    switch (file.status) {
+    case platform::ReadStatus::Read:
+        return {ReadResult::Read, DecodeDocumentBytes(file.bytes)};
+    case platform::ReadStatus::TooLarge:
+        return {ReadResult::TooLarge, {}};
+    case platform::ReadStatus::Unreadable:
+        break;
+    }
+    return {};
 }
 
 QByteArray EncodeDocumentText(const QString& text)
@@ -59,18 +60,7 @@ QByteArray EncodeDocumentText(const QString& text)
 
 bool WriteDocumentFile(const QString& path, const QString& text)
 {
-    const QByteArray bytes = EncodeDocumentText(text);
-    QSaveFile file(path);
-    // Unbuffered: with its write buffer Qt 6.4 takes a short write (disk full) in commit() for
-    // success and leaves a cut file. Unbuffered, write() gives the short count back.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    // Only commit() replaces the old file, and it reports a failed flush or rename.
-    return file.commit();
+    return platform::SaveFileBytes(path, EncodeDocumentText(text));
 }
 
 } // namespace documents
