@@ -49,7 +49,7 @@ const QString Find = QStringLiteral("、");
 const QString Replacement = QStringLiteral("，");
 
 struct Case {
-    Case(const char* name, const QString& page) : name(name), page(page) {}
+    Case(const char* caseName, const QString& casePage) : name(caseName), page(casePage) {}
     const char* name;
     QString page;
     frmDocument* doc = nullptr;
