@@ -1,5 +1,7 @@
 #include "platform/Files.h"
 
+#include "platform/Utf8.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -17,8 +19,6 @@ namespace platform
 
 namespace
 {
-
-constexpr char16_t KeptByteBase = 0xDC00;
 
 // A file descriptor closed on every way out.
 class Fd
@@ -219,23 +219,7 @@ std::optional<QByteArray> EncodeFileName(const QString& name)
 
 QString DecodeFileName(QByteArrayView name)
 {
-    if (name.isValidUtf8())
-        return QString::fromUtf8(name);
-    QString text;
-    qsizetype i = 0;
-    while (i < name.size()) {
-        qsizetype length = 1;
-        while (length <= 4 && i + length <= name.size() && !name.sliced(i, length).isValidUtf8())
-            ++length;
-        if (length <= 4 && i + length <= name.size()) {
-            text += QString::fromUtf8(name.sliced(i, length));
-            i += length;
-        } else {
-            text += QChar(char16_t(KeptByteBase + uchar(name[i])));
-            ++i;
-        }
-    }
-    return text;
+    return DecodeUtf8(name);
 }
 
 FileBytes ReadRegularFile(const QString& path, qint64 maxBytes)
