@@ -25,6 +25,7 @@ using documents::ReadDocumentFile;
 using documents::WriteDocumentFile;
 using platform::DecodeCp932;
 using platform::EncodeCp932;
+using platform::PageEncoding;
 
 namespace
 {
@@ -220,6 +221,11 @@ private slots:
     void writeCutShortLeavesOldFile_data();
     void writeCutShortLeavesOldFile();
     void saveReplacesLongerFile();
+    void pageEncoding_data();
+    void pageEncoding();
+    void utf8RoundTrip_data();
+    void utf8RoundTrip();
+    void utf8KeptBytesJoinedByAnEdit();
     void saveKeepsWhatTheFileHad_data();
     void saveKeepsWhatTheFileHad();
     void documentAtSizeLimit_data();
@@ -274,7 +280,7 @@ void TestDocumentFile::roundTrip_data()
     QTest::newRow("kept 87 84 EA before IBM extension ∵ Ⅰ")
         << fixture("kept-before-ibm-extension.htm")
         << QByteArrayLiteral("\x87\xfa\x5b\r\n\x84\xfa\x4a\r\n\xea\xfa\x5b\r\n");
-    // No detection: a UTF-8 page opens as CP932 text, and saving it unchanged gives it back.
+    // A UTF-8 page opens as UTF-8, and saving it unchanged gives it back.
     QTest::newRow("UTF-8 file")
         << fixture("utf8.htm")
         << QStringLiteral("<TITLE>日本語のページ</TITLE>\r\n<P>ＵＴＦ－８で書いた、ソ表①ｱ</P>\r\n")
@@ -286,19 +292,19 @@ void TestDocumentFile::roundTrip()
     QFETCH(QString, path);
     QFETCH(QByteArray, saved);
 
-    const std::optional<QString> text = readText(path);
-    QVERIFY2(text, qPrintable(path));
+    const documents::DocumentRead read = ReadDocumentFile(path);
+    QVERIFY2(read.result == documents::ReadResult::Read, qPrintable(path));
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString target = dir.filePath(QFileInfo(path).fileName());
-    QVERIFY(WriteDocumentFile(target, *text));
+    QVERIFY(WriteDocumentFile(target, read.text, read.format));
     QCOMPARE(fileHex(target), hex(saved));
 
     // What was saved opens as the same text: the save lost nothing that was shown.
     const std::optional<QString> reopened = readText(target);
     QVERIFY(reopened);
-    QCOMPARE(codes(*reopened), codes(*text));
+    QCOMPARE(codes(*reopened), codes(read.text));
 }
 
 void TestDocumentFile::decodedText_data()
@@ -645,6 +651,135 @@ void TestDocumentFile::documentAtSizeLimit()
     const QString copy = dir.filePath(QStringLiteral("copy.htm"));
     QVERIFY(WriteDocumentFile(copy, read.text));
     QVERIFY2(fileHex(copy) == hex(bytes + "\r\n"), "the copy differs");
+}
+
+void TestDocumentFile::pageEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<PageEncoding>("encoding");
+
+    const QByteArray utf8 = QStringLiteral("<P>日本語</P>\n").toUtf8();
+    QTest::newRow("byte-order mark")
+        << QByteArray("\xef\xbb\xbf<P>\n") << PageEncoding::Utf8WithBom;
+    QTest::newRow("byte-order mark, then bytes that are not UTF-8")
+        << QByteArray("\xef\xbb\xbf\x93\xfa\n") << PageEncoding::Utf8WithBom;
+    QTest::newRow("multi-byte UTF-8") << utf8 << PageEncoding::Utf8;
+    QTest::newRow("ASCII, no declaration")
+        << QByteArray("<HTML>\r\n<P>a</P>\r\n") << PageEncoding::Cp932;
+    QTest::newRow("ASCII, meta charset UTF-8")
+        << QByteArray("<HTML><HEAD><meta charset=\"UTF-8\"></HEAD>\n") << PageEncoding::Utf8;
+    QTest::newRow("ASCII, meta charset=utf8 unquoted")
+        << QByteArray("<META CHARSET=utf8>\n") << PageEncoding::Utf8;
+    QTest::newRow("ASCII, http-equiv Content-Type charset=utf-8")
+        << QByteArray("<META HTTP-EQUIV=\"Content-Type\" "
+                      "CONTENT=\"text/html; charset=utf-8\">\n")
+        << PageEncoding::Utf8;
+    QTest::newRow("ASCII, http-equiv charset=Shift_JIS")
+        << QByteArray("<META HTTP-EQUIV=\"Content-Type\" "
+                      "CONTENT=\"text/html; charset=Shift_JIS\">\n")
+        << PageEncoding::Cp932;
+    QTest::newRow("ASCII, charset=utf-8 outside a meta tag")
+        << QByteArray("<P>charset=utf-8</P>\n") << PageEncoding::Cp932;
+    QTest::newRow("ASCII, declaration past the first 1,024 bytes")
+        << QByteArray(1024, ' ') + "<meta charset=\"utf-8\">" << PageEncoding::Cp932;
+    QTest::newRow("code page 932 Japanese 日本語")
+        << QByteArray("<P>\x93\xfa\x96\x7b\x8c\xea</P>\r\n") << PageEncoding::Cp932;
+    // ﾃｽ is C3 BD, which is also UTF-8 for ý: the bytes alone cannot tell.
+    QTest::newRow("half-width katakana ﾃｽ that are valid UTF-8")
+        << QByteArray("\xc3\xbd\r\n") << PageEncoding::Utf8;
+    QTest::newRow("half-width katakana ｱｲｳ that are not UTF-8")
+        << QByteArray("\xb1\xb2\xb3\r\n") << PageEncoding::Cp932;
+    QTest::newRow("invalid UTF-8") << QByteArray("a\xc3(b") << PageEncoding::Cp932;
+    QTest::newRow("overlong UTF-8") << QByteArray("\xc0\xaf") << PageEncoding::Cp932;
+    QTest::newRow("UTF-8 for a surrogate") << QByteArray("\xed\xa0\x80") << PageEncoding::Cp932;
+    QTest::newRow("UTF-8 page with one invalid byte") << utf8 + '\xff' << PageEncoding::Cp932;
+    QTest::newRow("UTF-8 page that declares Shift_JIS")
+        << QStringLiteral("<meta charset=\"Shift_JIS\">日本語").toUtf8() << PageEncoding::Utf8;
+    QTest::newRow("empty") << QByteArray() << PageEncoding::Cp932;
+}
+
+void TestDocumentFile::pageEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(PageEncoding, encoding);
+
+    QCOMPARE(platform::DetectPageEncoding(bytes), encoding);
+}
+
+void TestDocumentFile::utf8RoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("at"); // where the typed text goes in; -1: nothing typed
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("saved");
+
+    const QByteArray lf = QStringLiteral("<P>日本語</P>\n<P>ページ</P>\n").toUtf8();
+    const QByteArray crLf = QStringLiteral("<P>日本語</P>\r\n<P>ページ</P>\r\n").toUtf8();
+    QTest::newRow("LF lines") << lf << -1 << QString() << lf;
+    QTest::newRow("CR LF lines") << crLf << -1 << QString() << crLf;
+    QTest::newRow("byte-order mark")
+        << "\xef\xbb\xbf" + lf << -1 << QString() << "\xef\xbb\xbf" + lf;
+    QTest::newRow("no final line end")
+        << QStringLiteral("<P>日本</P>\n<P>語").toUtf8() << -1 << QString()
+        << QStringLiteral("<P>日本</P>\n<P>語").toUtf8();
+    QTest::newRow("U+FEFF after the byte-order mark")
+        << QByteArray("\xef\xbb\xbf\xef\xbb\xbf<P>\n") << -1 << QString()
+        << QByteArray("\xef\xbb\xbf\xef\xbb\xbf<P>\n");
+    QTest::newRow("lone LF in a CR LF page")
+        << QStringLiteral("<PRE>日\n本</PRE>\r\n").toUtf8() << -1 << QString()
+        << QStringLiteral("<PRE>日\n本</PRE>\r\n").toUtf8();
+    QTest::newRow("byte-order mark and a byte that is not UTF-8")
+        << QByteArray("\xef\xbb\xbf<P>\xff</P>\n") << -1 << QString()
+        << QByteArray("\xef\xbb\xbf<P>\xff</P>\n");
+    QTest::newRow("a line typed into an LF page is written with LF")
+        << lf << 0 << QStringLiteral("<H1>見出し</H1>\r\n")
+        << QStringLiteral("<H1>見出し</H1>\n").toUtf8() + lf;
+    QTest::newRow("a line typed into a CR LF page is written with CR LF")
+        << crLf << 0 << QStringLiteral("<H1>見出し</H1>\r\n")
+        << QStringLiteral("<H1>見出し</H1>\r\n").toUtf8() + crLf;
+    QTest::newRow("日本語 typed into an ASCII page that declares UTF-8")
+        << QByteArray("<meta charset=\"utf-8\">\n<P></P>\n") << 27 << QStringLiteral("日本語")
+        << QStringLiteral("<meta charset=\"utf-8\">\n<P>日本語</P>\n").toUtf8();
+    QTest::newRow("characters code page 932 cannot hold are no references")
+        << lf << 3 << QStringLiteral("€😀¥")
+        << QStringLiteral("<P>€😀¥日本語</P>\n<P>ページ</P>\n").toUtf8();
+}
+
+void TestDocumentFile::utf8RoundTrip()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, at);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, saved);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("page.htm"));
+    QVERIFY(writeBytes(path, bytes));
+    documents::DocumentRead read = ReadDocumentFile(path);
+    QCOMPARE(read.result, documents::ReadResult::Read);
+    QVERIFY(read.format.encoding != PageEncoding::Cp932);
+    // The byte-order mark is no character of the text.
+    QCOMPARE(read.text.startsWith(QChar(0xFEFF)), bytes.startsWith("\xef\xbb\xbf\xef\xbb\xbf"));
+    if (at >= 0)
+        read.text.insert(at, typed);
+
+    QVERIFY(WriteDocumentFile(path, read.text, read.format));
+    QCOMPARE(fileHex(path), hex(saved));
+    // Read again, it is the same text in the same format.
+    const documents::DocumentRead again = ReadDocumentFile(path);
+    QCOMPARE(codes(again.text), codes(read.text));
+    QVERIFY(again.format == read.format);
+}
+
+void TestDocumentFile::utf8KeptBytesJoinedByAnEdit()
+{
+    // E3 and 81 82 were apart (a line end between them was deleted): together they would be
+    // あ, a character the user never saw. The first kept byte gives way.
+    QCOMPARE(hex(platform::EncodeUtf8(kept(0xe3) + kept(0x81) + kept(0x82))),
+             hex("&#65533;\x81\x82"));
+    QCOMPARE(hex(platform::EncodeUtf8(kept(0xe3) + QStringLiteral("A"))), hex("\xe3"
+                                                                              "A"));
 }
 
 void TestDocumentFile::saveKeepsWhatTheFileHad_data()

@@ -45,6 +45,7 @@ private slots:
     void failedSaveTellsAndKeepsCaption();
     void openAndSaveGivesSameBytes();
     void editJoinsKeptByteWithNextLine();
+    void utf8PageKeepsItsBytes();
 
     void startupFile_data();
     void startupFile();
@@ -371,6 +372,36 @@ void TestFiles::editJoinsKeptByteWithNextLine()
     f.trigger("mnuFileSaveOver");
     // The user's A stays A; the kept byte is written as the character a browser shows for it.
     QCOMPARE(readBytes(path), QByteArray("&#65533;A\r\n"));
+}
+
+void TestFiles::utf8PageKeepsItsBytes()
+{
+    const QByteArray page = QStringLiteral("<P>日本語のページ</P>\n<P>ｱ①</P>\n").toUtf8();
+    const QString path = writeFile(QStringLiteral("utf8.htm"), page);
+    MainFixture f(path);
+    QCOMPARE(activeArea(f).text(), QStringLiteral("<P>日本語のページ</P>\r\n<P>ｱ①</P>\r\n"));
+    f.trigger("mnuFileSaveOver");
+    QCOMPARE(readBytes(path), page);
+
+    // A line typed at the top is written with the page's LF, in UTF-8.
+    f.showActive();
+    typeText(f.activeEdit(), QStringLiteral("見出し"));
+    QTest::keyClick(f.activeEdit(), Qt::Key_Return);
+    f.trigger("mnuFileSaveOver");
+    const QByteArray typed = QStringLiteral("見出し\n").toUtf8() + page;
+    QCOMPARE(readBytes(path), typed);
+
+    // Saved under another name it stays UTF-8; a new page is code page 932.
+    const QString other = tempPath(QStringLiteral("other.htm"));
+    dialogs().chooseFile(other);
+    f.trigger("mnuFileSave");
+    QCOMPARE(readBytes(other), typed);
+    f.trigger("mnuFileNew");
+    activeArea(f).setSelectedText(QStringLiteral("日本"));
+    const QString fresh = tempPath(QStringLiteral("new.htm"));
+    dialogs().chooseFile(fresh);
+    f.trigger("mnuFileSave");
+    QVERIFY(readBytes(fresh).startsWith("\x93\xfa\x96\x7b<HTML>"));
 }
 
 void TestFiles::startupFile_data()

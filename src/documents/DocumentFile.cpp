@@ -3,6 +3,7 @@
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "platform/LineEnds.h"
+#include "platform/Utf8.h"
 
 namespace documents
 {
@@ -18,14 +19,39 @@ QString DecodeDocumentBytes(QByteArrayView bytes)
     return text;
 }
 
+Page DecodePage(QByteArrayView bytes)
+{
+    const platform::PageEncoding encoding = platform::DetectPageEncoding(bytes);
+    if (encoding == platform::PageEncoding::Cp932)
+        return {DecodeDocumentBytes(bytes), {}};
+    if (encoding == platform::PageEncoding::Utf8WithBom)
+        bytes = bytes.sliced(platform::Utf8Bom.size());
+    const QString text = platform::DecodeUtf8(bytes);
+    const bool lf = !text.contains(u'\r');
+    return {lf ? platform::toCrLf(text) : platform::documentLineEnds(text), {encoding, lf}};
+}
+
+QByteArray EncodePage(const QString& text, const PageFormat& format)
+{
+    if (format.encoding == platform::PageEncoding::Cp932)
+        return EncodeDocumentText(text);
+    QByteArray bytes;
+    if (format.encoding == platform::PageEncoding::Utf8WithBom)
+        bytes = platform::Utf8Bom.toByteArray();
+    bytes += platform::EncodeUtf8(format.lfLineEnds ? platform::crLfToLf(text) : text);
+    return bytes;
+}
+
 DocumentRead ReadDocumentFile(const QString& path)
 {
     const platform::FileBytes file = platform::ReadRegularFile(path, MaxDocumentBytes);
     switch (file.status) {
-    case platform::ReadStatus::Read:
-        return {ReadResult::Read, DecodeDocumentBytes(file.bytes)};
+    case platform::ReadStatus::Read: {
+        Page page = DecodePage(file.bytes);
+        return {ReadResult::Read, std::move(page.text), page.format};
+    }
     case platform::ReadStatus::TooLarge:
-        return {ReadResult::TooLarge, {}};
+        return {ReadResult::TooLarge, {}, {}};
     case platform::ReadStatus::Unreadable:
         break;
     }
@@ -40,9 +66,9 @@ QByteArray EncodeDocumentText(const QString& text)
     return bytes;
 }
 
-bool WriteDocumentFile(const QString& path, const QString& text)
+bool WriteDocumentFile(const QString& path, const QString& text, const PageFormat& format)
 {
-    return platform::SaveFileBytes(path, EncodeDocumentText(text));
+    return platform::SaveFileBytes(path, EncodePage(text, format));
 }
 
 } // namespace documents

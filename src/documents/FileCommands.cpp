@@ -30,12 +30,12 @@ void openPath(frame::MainFrame& main, const QString& path)
         platform::MsgBox(main.dialogOwner(), TooLargeMessage);
     if (read.result != ReadResult::Read)
         return;
-    CreateDocumentWindow(main, path, read.text);
+    CreateDocumentWindow(main, path, read.text)->pageFormat = read.format;
 }
 
 bool writeChild(frame::MainFrame& main, frmDocument* doc, const QString& path)
 {
-    if (!WriteDocumentFile(path, TextArea(doc->txtText).text())) {
+    if (!WriteDocumentFile(path, TextArea(doc->txtText).text(), doc->pageFormat)) {
         platform::MsgBox(main.dialogOwner(), SaveFailedMessage(path));
         return false;
     }
