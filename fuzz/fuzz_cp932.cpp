@@ -1,8 +1,9 @@
-// The code page both ways, on any bytes: what is read is what a save reads back as, and a
-// save gives every byte back but for the code page's own duplicates. On text typed over kept
-// bytes: every character the user sees is saved.
+// The code page and UTF-8 both ways, on any bytes: what is read is what a save reads back as,
+// and a save gives every byte back but for the code page's own duplicates. On text typed over
+// kept bytes: every character the user sees is saved.
 #include "documents/DocumentFile.h"
 #include "platform/Cp932.h"
+#include "platform/Utf8.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -88,5 +89,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reread.replace(QStringLiteral("&#8364;"), QStringLiteral("€"));
     if (withoutKept(reread) != withoutKept(edited))
         fail("an edited text lost a character the user sees", bytes);
+
+    if (platform::EncodeUtf8(platform::DecodeUtf8(bytes)) != bytes)
+        fail("UTF-8 read and saved is not the same bytes", bytes);
+    QString rereadUtf8 = platform::DecodeUtf8(platform::EncodeUtf8(edited));
+    rereadUtf8.replace(QStringLiteral("&#65533;"), QString());
+    if (withoutKept(rereadUtf8) != withoutKept(edited))
+        fail("an edited UTF-8 text lost a character the user sees", bytes);
+    // A page without a lone CR (the one line end a save changes) comes back byte for byte.
+    if (!bytes.toByteArray().replace("\r\n", "").contains('\r')) {
+        const documents::Page read = documents::DecodePage(bytes);
+        if (read.format.encoding != platform::PageEncoding::Cp932 &&
+            documents::EncodePage(read.text, read.format) != bytes)
+            fail("a UTF-8 page read and saved is not the same bytes", bytes);
+    }
     return 0;
 }
