@@ -42,7 +42,7 @@ std::span<const MenuEntry> MenuTable()
         {1, "mnuViewToolbar", "ﾂｰﾙ ﾊﾞｰ(&T)", none, &F::mnuViewToolbar_Click, true},
         {1, "mnuViewStatusBar", "ｽﾃｰﾀｽ ﾊﾞｰ(&B)", none, &F::mnuViewStatusBar_Click, true},
         {1, "mnuViewBar2", "-", none, nullptr},
-        {1, "mnuBrowser", "ブラウザ表示", none, nullptr},
+        {1, "mnuBrowser", "ブラウザ表示", none, &F::mnuBrowser_Click},
         {0, "mnuTAG", "タグ挿入", none, nullptr},
         {1, "TAGLink", "リンク", Qt::Key_F1, &F::TAGLink_Click},
         {1, "TAGImage", "画像", Qt::Key_F2, &F::TAGImage_Click},
@@ -77,9 +77,9 @@ std::span<const MenuEntry> MenuTable()
         {1, "mnuWindowTileVertical", "左右に並べて表示(&V)", none, &F::mnuWindowTileVertical_Click},
         {1, "mnuWindowArrangeIcons", "ｱｲｺﾝの整列(&A)", none, &F::mnuWindowArrangeIcons_Click},
         {0, "mnuHelp", "ﾍﾙﾌﾟ(&H)", none, nullptr},
-        {1, "mnuHelpContents", "ヘルプ(&C)", none, nullptr},
+        {1, "mnuHelpContents", "ヘルプ(&C)", none, &F::mnuHelpContents_Click},
         {1, "mnuHelpBar1", "-", none, nullptr},
-        {1, "mnuHelpAbout", "ﾊﾞｰｼﾞｮﾝ情報(&A)Lorvane...", none, nullptr},
+        {1, "mnuHelpAbout", "ﾊﾞｰｼﾞｮﾝ情報(&A)Lorvane...", none, &F::mnuHelpAbout_Click},
     });
     return table;
 }

@@ -1,10 +1,13 @@
 #include "app/frmMain.h"
 
+#include "app/BrowserPreview.h"
 #include "app/MenuTable.h"
 #include "app/StatusBar.h"
 #include "app/ToolBar.h"
 #include "app/WindowArrange.h"
 #include "app/WindowSettings.h"
+#include "app/frmAbout.h"
+#include "app/frmHelp.h"
 #include "documents/ActiveText.h"
 #include "documents/EditCommands.h"
 #include "documents/FileCommands.h"
@@ -347,6 +350,11 @@ void frmMain::mnuViewStatusBar_Click()
     toggleBar("mnuViewStatusBar", m_statusBar);
 }
 
+void frmMain::mnuBrowser_Click()
+{
+    BrowserPreview(*this);
+}
+
 void frmMain::runTag(const char* item)
 {
     if (const markup::TagEntry* tag = markup::FindTag(QString::fromLatin1(item)))
@@ -438,6 +446,16 @@ void frmMain::mnuWindowTileVertical_Click()
 void frmMain::mnuWindowArrangeIcons_Click()
 {
     ArrangeIcons(m_mdi);
+}
+
+void frmMain::mnuHelpContents_Click()
+{
+    ShowHelpContents(*this);
+}
+
+void frmMain::mnuHelpAbout_Click()
+{
+    ShowAbout(*this);
 }
 
 void frmMain::tbToolBar_ButtonClick(const QString& key)
