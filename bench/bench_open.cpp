@@ -65,7 +65,8 @@ int main(int argc, char** argv)
     // Shift_JIS with CR LF lines, as the program writes them; UTF-8 with LF lines, as most
     // pages on Linux are.
     const QList<std::pair<QString, QByteArray>> pages = {
-        {QStringLiteral("Shift_JIS"), makePage(platform::EncodeCp932(line + QStringLiteral("\r\n")))},
+        {QStringLiteral("Shift_JIS"),
+         makePage(platform::EncodeCp932(line + QStringLiteral("\r\n")))},
         {QStringLiteral("UTF-8"), makePage((line + u'\n').toUtf8())},
     };
 
