@@ -3,6 +3,7 @@
 #include "frame/MainFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
+#include "platform/Pictures.h"
 #include "platform/Shell.h"
 #include "platform/Twips.h"
 
@@ -91,7 +92,8 @@ frmAbout::frmAbout(QWidget* owner)
     picIcon->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     picIcon->setLineWidth(2);
     picIcon->setAlignment(Qt::AlignCenter);
-    picIcon->setPixmap(QPixmap(QStringLiteral(":/pictures/main.png")));
+    // From the icon in all its sizes, so that it is sharp on a scaled screen too.
+    picIcon->setPixmap(platform::AppIcon().pixmap(QSize(32, 32)));
     picIcon->setAutoFillBackground(true);
     QPalette grey = picIcon->palette();
     grey.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));

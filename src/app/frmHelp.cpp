@@ -2,6 +2,7 @@
 
 #include "frame/MainFrame.h"
 #include "platform/Fonts.h"
+#include "platform/Pictures.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDir>
@@ -43,7 +44,7 @@ frmHelp::frmHelp(QWidget* owner) : QWidget(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("frmHelp"));
     setWindowTitle(QStringLiteral("Quillmere ヘルプ"));
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/main.png")));
+    setWindowIcon(platform::AppIcon());
 
     auto* contents = makeButton(this, "cmdContents", QStringLiteral("目次"));
     m_back = makeButton(this, "cmdBack", QStringLiteral("← 戻る"));

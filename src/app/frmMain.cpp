@@ -16,6 +16,7 @@
 #include "markup/TagCommands.h"
 #include "markup/TagTable.h"
 #include "platform/AppTitle.h"
+#include "platform/Pictures.h"
 #include "platform/SystemColors.h"
 #include "platform/Twips.h"
 #include "tools/frmSearch.h"
@@ -82,7 +83,7 @@ frmMain::frmMain(Module1& module, const QString& commandLine)
     m.MainForm = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(platform::AppTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/main.png")));
+    setWindowIcon(platform::AppIcon());
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);

@@ -1,5 +1,6 @@
 #include "app/Main.h"
 #include "platform/AppTitle.h"
+#include "platform/Pictures.h"
 
 #include <QApplication>
 
@@ -7,6 +8,9 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(platform::AppTitle);
+    // Ties the windows to the desktop entry (its icon and name in docks, the Wayland app id).
+    QGuiApplication::setDesktopFileName(platform::DesktopId);
+    QApplication::setWindowIcon(platform::AppIcon());
     // The bytes themselves: Qt's arguments() has already turned bad UTF-8 into U+FFFD. Qt has
     // taken its own options (-style, ...) out of argv by now.
     QByteArrayList arguments;
