@@ -63,7 +63,7 @@ std::span<const MenuEntry> MenuTable()
         {1, "TAGRight", "右寄せ", ctrl(Qt::Key_F6), &F::TAGright_Click},
         {1, "mnuTagBar4", "", none, nullptr, false, true},
         {0, "mnuTool", "ツール", none, nullptr},
-        {1, "color", "色の調合", shift(Qt::Key_F1), nullptr},
+        {1, "color", "色の調合", shift(Qt::Key_F1), &F::color_Click},
         {1, "mnuBar1", "-", none, nullptr},
         {1, "table", "表の作成", shift(Qt::Key_F2), nullptr},
         {1, "excel", "CSVﾌｧｲﾙを表に変換", shift(Qt::Key_F3), nullptr},
@@ -110,7 +110,7 @@ std::span<const ToolButtonEntry> ToolbarTable()
         {"Center", "中央", "中央揃え", ":/pictures/center.png", &F::TAGcenter_Click},
         {"Right", "右寄", "右揃え", ":/pictures/right.png", &F::TAGright_Click},
         {"", "", "", "", nullptr},
-        {"color", "色", "色の合成", ":/pictures/color.png", nullptr},
+        {"color", "色", "色の合成", ":/pictures/color.png", &F::color_Click},
         {"TableMaker", "表", "表作成", ":/pictures/table.png", nullptr},
     });
     return table;

@@ -19,6 +19,7 @@
 #include "platform/Pictures.h"
 #include "platform/SystemColors.h"
 #include "platform/Twips.h"
+#include "tools/frmColor.h"
 #include "tools/frmSearch.h"
 
 #include <QAction>
@@ -175,6 +176,10 @@ QMdiSubWindow* frmMain::AddChild(QWidget* content)
         for (QAction* a : system->actions())
             a->setShortcuts({});
     }
+    // Qt places a child larger than the area at negative coordinates, its icon and caption out
+    // of reach; keep its top-left corner inside, before the focus comes in.
+    if (sub->x() < 0 || sub->y() < 0)
+        sub->move(std::max(sub->x(), 0), std::max(sub->y(), 0));
     sub->show();
     m_mdi->setActiveSubWindow(sub);
     return sub;
@@ -427,6 +432,11 @@ void frmMain::frameC_Click()
 void frmMain::frameR_Click()
 {
     markup::frameR(*this);
+}
+
+void frmMain::color_Click()
+{
+    tools::ColorCommand(*this);
 }
 
 void frmMain::mnuWindowCascade_Click()

@@ -71,6 +71,7 @@ public slots:
     void TAGright_Click();
     void frameC_Click();
     void frameR_Click();
+    void color_Click();
     void mnuWindowCascade_Click();
     void mnuWindowTileHorizontal_Click();
     void mnuWindowTileVertical_Click();
