@@ -21,6 +21,10 @@ trap e2e_cleanup EXIT
 # Stops the test with a reason and what the program wrote on stderr.
 fail() {
     echo "e2e: $*" >&2
+    if [ -n "$e2e_xvfb_pid" ] && ! kill -0 "$e2e_xvfb_pid" 2>/dev/null; then
+        echo "e2e: Xvfb is no longer running; its log:" >&2
+        sed 's/^/  | /' "$e2e_work/xvfb.log" >&2
+    fi
     if [ -s "$e2e_work/app.err" ]; then
         echo "e2e: the program's stderr:" >&2
         sed 's/^/  | /' "$e2e_work/app.err" >&2
