@@ -6,6 +6,7 @@
 #include "documents/frmDocument.h"
 #include "frame/Module1.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "tools/CsvCommand.h"
 #include "tools/CsvTable.h"
 #include "tools/FilePieces.h"
@@ -127,7 +128,7 @@ int main(int argc, char** argv)
             QElapsedTimer timer;
             timer.start();
             QFile file;
-            if (!tools::OpenRegularFile(file, host.path))
+            if (!platform::OpenRegularFile(file, host.path))
                 return 1;
             tools::FilePieces pieces(file);
             tools::ValueReader reader([&pieces] { return pieces.next(); });

@@ -4,6 +4,7 @@
 #include "markup/TableWriter.h"
 #include "platform/CommonDialog.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "tools/CsvTable.h"
 #include "tools/FilePieces.h"
 #include "tools/ValueReader.h"
@@ -22,7 +23,7 @@ namespace
 std::optional<std::variant<CsvTable, NoTable>> readCsvFile(const QString& path)
 {
     QFile file;
-    if (!OpenRegularFile(file, path))
+    if (!platform::OpenRegularFile(file, path))
         return std::nullopt;
     FilePieces pieces(file);
     ValueReader reader([&pieces] { return pieces.next(); });

@@ -1,11 +1,6 @@
 #include "tools/FilePieces.h"
 
-#include <QFile>
 #include <QIODevice>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tools
 {
@@ -31,22 +26,6 @@ QString FilePieces::next()
             return text;
     }
     return {};
-}
-
-bool OpenRegularFile(QFile& file, const QString& path)
-{
-    // Without O_NONBLOCK, opening a pipe would wait for a writer.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
-        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
 }
 
 } // namespace tools

@@ -4,7 +4,6 @@
 
 #include <QString>
 
-class QFile;
 class QIODevice;
 
 namespace tools
@@ -27,8 +26,5 @@ private:
     bool m_done = false;
     bool m_failed = false;
 };
-
-// Opens a regular file for reading; a folder, pipe or device is refused without waiting on it.
-bool OpenRegularFile(QFile& file, const QString& path);
 
 } // namespace tools

@@ -8,6 +8,7 @@
 #include "frame/ToolWindows.h"
 #include "markup/TableWriter.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/Pictures.h"
 #include "platform/Twips.h"
 #include "tools/FilePieces.h"
@@ -158,7 +159,7 @@ void frmTable::LoadGridCsv()
     if (!CommonDialog.ShowOpen(m_main.dialogOwner()) || CommonDialog.FileName.isEmpty())
         return;
     QFile file;
-    if (!tools::OpenRegularFile(file, CommonDialog.FileName))
+    if (!platform::OpenRegularFile(file, CommonDialog.FileName))
         return;
     tools::FilePieces pieces(file);
     tools::ValueReader reader([&pieces] { return pieces.next(); });
