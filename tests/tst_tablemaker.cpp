@@ -495,6 +495,7 @@ void TestTableMaker::failedSaveKeepsOldFileAndSays_data()
     QTest::addColumn<QString>("target");
     QTest::newRow("a folder") << "folder";
     QTest::newRow("a missing folder's file") << "missing/grid.csv";
+    QTest::newRow("a file without write permission") << "old.csv";
 }
 
 void TestTableMaker::failedSaveKeepsOldFileAndSays()
@@ -503,6 +504,9 @@ void TestTableMaker::failedSaveKeepsOldFileAndSays()
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
     QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("folder/inside.txt")), "old"));
+    const QString oldGrid = dir.filePath(QStringLiteral("old.csv"));
+    QVERIFY(writeFileBytes(oldGrid, "\"old\"\r\n"));
+    QVERIFY(QFile::setPermissions(oldGrid, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     MainFixture f;
     frmTable* table = openTableMaker(f);
     table->inText(0)->setText(QStringLiteral("new"));
@@ -514,8 +518,9 @@ void TestTableMaker::failedSaveKeepsOldFileAndSays()
     QCOMPARE(readFileBytes(dir.filePath(QStringLiteral("folder/inside.txt"))), QByteArray("old"));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("folder"))).isDir());
     QCOMPARE(table->inText(0)->text(), QStringLiteral("new"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-             QStringList{QStringLiteral("folder")});
+    QCOMPARE(readFileBytes(oldGrid), QByteArray("\"old\"\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList({QStringLiteral("folder"), QStringLiteral("old.csv")}));
 }
 
 void TestTableMaker::cancelledDialogsDoNothing()
