@@ -2,6 +2,7 @@
 // answered at once: a 25 x 200 file of about 120 KB into a new document window, and a file of
 // 300 MB in short lines that passes the row limit (made in a temporary folder, then removed).
 // `bench_csv large` runs only the second, so that its peak memory can be read on its own.
+#include "BenchSupport.h"
 #include "app/frmMain.h"
 #include "documents/frmDocument.h"
 #include "frame/Module1.h"
@@ -52,31 +53,13 @@ bool writeFile(const QString& path, const QByteArray& piece, qint64 times)
     return true;
 }
 
-// The processor time of this thread: on a shared machine it leaves out the time the thread
-// waited for a processor.
-double cpuMs()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-void report(const char* what, std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    std::printf("%s: median %.2f ms (min %.2f, max %.2f)\n", what, times[times.size() / 2],
-                times.front(), times.back());
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchEnvironment environment;
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+    QTemporaryDir& dir = environment.dir;
     const bool largeOnly = argc > 1 && qstrcmp(argv[1], "large") == 0;
     // The large file's size in MB; another size shows whether memory grows with it.
     const qint64 largeMb = largeOnly && argc > 2 ? QByteArray(argv[2]).toLongLong() : 300;
@@ -108,11 +91,11 @@ int main(int argc, char** argv)
         for (int i = 0; i < 21; ++i) {
             QElapsedTimer timer;
             timer.start();
-            const double cpuStart = cpuMs();
+            const double cpuStart = ThreadCpuMs();
             tools::ConvertCsvFile(main);
             app.processEvents();
             times.push_back(timer.nsecsElapsed() / 1e6);
-            cpu.push_back(cpuMs() - cpuStart);
+            cpu.push_back(ThreadCpuMs() - cpuStart);
             auto* doc = qobject_cast<frmDocument*>(main.ActiveChild()->widget());
             if (!doc)
                 return 1;
@@ -120,8 +103,8 @@ int main(int argc, char** argv)
             delete doc->parentWidget();
             app.processEvents();
         }
-        report("25 x 200 CSV into a new window", times);
-        report("  processor time", cpu);
+        ReportTimes("25 x 200 CSV into a new window", times);
+        ReportTimes("  processor time", cpu);
         // What comes before the window: open, read, decode and convert.
         times.clear();
         for (int i = 0; i < 21; ++i) {
@@ -136,7 +119,7 @@ int main(int argc, char** argv)
                 return 1;
             times.push_back(timer.nsecsElapsed() / 1e6);
         }
-        report("  of which reading it into a table", times);
+        ReportTimes("  of which reading it into a table", times);
     }
 
     // Lines of three short values: the 26th row ends the conversion.
@@ -156,7 +139,7 @@ int main(int argc, char** argv)
     if (main.mdiArea()->subWindowList().size() != windows)
         return 1; // it must make no table
     std::printf("large file: %lld bytes\n", static_cast<long long>(lines * shortLine.size()));
-    report("large CSV past the row limit", times);
+    ReportTimes("large CSV past the row limit", times);
     QFile::remove(host.path);
     platform::setDialogHost(nullptr);
     return 0;
