@@ -14,10 +14,7 @@
 namespace
 {
 
-QRect twips(double left, double top, double width, double height)
-{
-    return platform::twipsToPixelsRect(left, top, width, height);
-}
+using platform::twips;
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QRect& place, const QFont& font)
 {

@@ -21,5 +21,10 @@ double pixelsToTwipsY(int pixels);
 QPoint twipsToPixels(double left, double top);
 QSize twipsToPixelsSize(double width, double height);
 QRect twipsToPixelsRect(double left, double top, double width, double height);
+// The short name the forms lay out their controls with.
+inline QRect twips(double left, double top, double width, double height)
+{
+    return twipsToPixelsRect(left, top, width, height);
+}
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFont>
+#include "platform/Twips.h"
+
 #include <QRect>
 #include <QString>
 
@@ -12,10 +13,7 @@ class QWidget;
 namespace tools
 {
 
-QRect twips(double left, double top, double width, double height);
-
-// A proportional Japanese face at 9 pt (12 px at 96 dpi), as dialogs use.
-QFont dialogFont(const QFont& base);
+using platform::twips;
 
 QLineEdit* makeBox(QWidget* parent, const QString& name, const QRect& place);
 

@@ -7,6 +7,7 @@
 #include "platform/Pictures.h"
 #include "platform/Twips.h"
 #include "tools/ColorCode.h"
+#include "tools/ToolControls.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -19,10 +20,7 @@
 namespace
 {
 
-QRect twips(double left, double top, double width, double height)
-{
-    return platform::twipsToPixelsRect(left, top, width, height);
-}
+using platform::twips;
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QColor& colour,
                   double top)
@@ -54,17 +52,6 @@ QSlider* makeSlider(QWidget* parent, const char* name, double top)
     return slider;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, double left)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    // Neither button is the default: Enter in the code box presses nothing.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    button->setGeometry(twips(left, 3240, 1095, 375));
-    return button;
-}
-
 } // namespace
 
 frmColor::frmColor(QWidget* parent) : QWidget(parent)
@@ -79,8 +66,11 @@ frmColor::frmColor(QWidget* parent) : QWidget(parent)
     setFixedSize(twips(0, 0, 5070, 3810).size());
 
     // Made in the tab order, so the focus chain starts at cmdOK.
-    cmdOK = makeButton(this, "cmdOK", QStringLiteral("コピー"), 2520);
-    cmdCancel = makeButton(this, "cmdCancel", QStringLiteral("ｷｬﾝｾﾙ"), 3720);
+    // Neither button is the default: Enter in the code box presses nothing.
+    cmdOK = tools::makeButton(this, QStringLiteral("cmdOK"), QStringLiteral("コピー"),
+                              twips(2520, 3240, 1095, 375));
+    cmdCancel = tools::makeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("ｷｬﾝｾﾙ"),
+                                  twips(3720, 3240, 1095, 375));
     Label1 = makeLabel(this, "Label1", QStringLiteral("赤"), QColor(255, 0, 0), 240);
     Slider1 = makeSlider(this, "Slider1", 240);
     Label2 = makeLabel(this, "Label2", QStringLiteral("緑"), QColor(0, 255, 0), 960);

@@ -5,6 +5,7 @@
 #include "frame/Module1.h"
 #include "frame/ToolWindows.h"
 #include "platform/Dialogs.h"
+#include "platform/Fonts.h"
 #include "platform/Pictures.h"
 #include "tools/SearchReplace.h"
 #include "tools/ToolControls.h"
@@ -41,7 +42,7 @@ frmSearch::frmSearch(Module1& module, QWidget* parent) : QWidget(parent), m(modu
     setObjectName(QStringLiteral("frmSearch"));
     setWindowTitle(tools::SearchCaption);
     setWindowIcon(platform::Picture(QStringLiteral(":/pictures/tool.png")));
-    setFont(tools::dialogFont(font()));
+    setFont(platform::PGothicFont(9));
 
     lblKensaku =
         makeLabel(this, "lblKensaku", QStringLiteral("検索する文字列"), twips(240, 480, 1290, 165));

@@ -9,6 +9,7 @@
 #include "markup/TableWriter.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Fonts.h"
 #include "platform/Pictures.h"
 #include "platform/Twips.h"
 #include "tools/FilePieces.h"
@@ -54,7 +55,7 @@ frmTable::frmTable(frame::MainFrame& main, QWidget* parent) : QWidget(parent), m
     setObjectName(QStringLiteral("frmTable"));
     setWindowTitle(documents::TableMakerCaption);
     setWindowIcon(platform::Picture(QStringLiteral(":/pictures/tablemaker.png")));
-    setFont(tools::dialogFont(font()));
+    setFont(platform::PGothicFont(9));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Grey);
     setPalette(pal);
