@@ -5,13 +5,13 @@
 #include "documents/frmDocument.h"
 #include "platform/Twips.h"
 
+#include "documents/DocumentTextEdit.h"
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
-#include <QPlainTextEdit>
 
 class TestDocument : public QObject
 {

@@ -6,11 +6,11 @@
 #include "markup/Templates.h"
 #include "platform/Settings.h"
 
+#include "documents/DocumentTextEdit.h"
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 using platform::Answer;

@@ -7,13 +7,13 @@
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 
+#include "documents/DocumentTextEdit.h"
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -462,7 +462,7 @@ void TestMainWindow::ctrlF4IsLeftAlignNotClose()
 {
     MainFixture f;
     f.showActive();
-    QPlainTextEdit* edit = f.activeEdit();
+    DocumentTextEdit* edit = f.activeEdit();
     edit->setPlainText(QString());
     edit->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), edit);
@@ -509,7 +509,7 @@ void TestMainWindow::toolbarDispatch()
     QFETCH(int, newWindows);
     QFETCH(int, fileDialog);
     MainFixture f;
-    QPlainTextEdit* edit = f.activeEdit();
+    DocumentTextEdit* edit = f.activeEdit();
     edit->setPlainText(QString());
     if (fileDialog >= 0)
         dialogs().cancelFile();

@@ -1,7 +1,8 @@
 #include "documents/TextArea.h"
 
+#include "documents/DocumentTextEdit.h"
+
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -24,9 +25,9 @@ QWidget* TextArea::widget() const
     return m_widget.data();
 }
 
-QPlainTextEdit* TextArea::plain() const
+DocumentTextEdit* TextArea::plain() const
 {
-    return qobject_cast<QPlainTextEdit*>(m_widget.data());
+    return qobject_cast<DocumentTextEdit*>(m_widget.data());
 }
 
 QLineEdit* TextArea::line() const
@@ -98,7 +99,7 @@ int TextArea::toWidget(int contractPos) const
 
 QString TextArea::text() const
 {
-    if (QPlainTextEdit* p = plain())
+    if (DocumentTextEdit* p = plain())
         return fromWidgetText(p->document()->toRawText());
     if (QLineEdit* l = line())
         return l->text();
@@ -107,7 +108,7 @@ QString TextArea::text() const
 
 void TextArea::setText(const QString& text)
 {
-    if (QPlainTextEdit* p = plain()) {
+    if (DocumentTextEdit* p = plain()) {
         QTextCursor cursor(p->document());
         cursor.beginEditBlock();
         cursor.select(QTextCursor::Document);
@@ -124,7 +125,7 @@ void TextArea::setText(const QString& text)
 
 void TextArea::initText(const QString& text)
 {
-    if (QPlainTextEdit* p = plain()) {
+    if (DocumentTextEdit* p = plain()) {
         p->setPlainText(toWidgetText(text));
         p->document()->setModified(false);
         QTextCursor cursor(p->document());
@@ -138,7 +139,7 @@ void TextArea::initText(const QString& text)
 
 QString TextArea::selectedText() const
 {
-    if (QPlainTextEdit* p = plain())
+    if (DocumentTextEdit* p = plain())
         return fromWidgetText(p->textCursor().selectedText());
     if (QLineEdit* l = line())
         return l->selectedText();
@@ -147,7 +148,7 @@ QString TextArea::selectedText() const
 
 void TextArea::setSelectedText(const QString& text)
 {
-    if (QPlainTextEdit* p = plain()) {
+    if (DocumentTextEdit* p = plain()) {
         QTextCursor cursor = p->textCursor();
         cursor.insertText(toWidgetText(text));
         p->setTextCursor(cursor);
@@ -158,7 +159,7 @@ void TextArea::setSelectedText(const QString& text)
 
 int TextArea::selStart() const
 {
-    if (QPlainTextEdit* p = plain())
+    if (DocumentTextEdit* p = plain())
         return toContract(p->textCursor().selectionStart());
     if (QLineEdit* l = line())
         return l->hasSelectedText() ? l->selectionStart() : l->cursorPosition();
@@ -167,7 +168,7 @@ int TextArea::selStart() const
 
 int TextArea::selLength() const
 {
-    if (QPlainTextEdit* p = plain()) {
+    if (DocumentTextEdit* p = plain()) {
         const QTextCursor cursor = p->textCursor();
         return toContract(cursor.selectionEnd()) - toContract(cursor.selectionStart());
     }
@@ -178,7 +179,7 @@ int TextArea::selLength() const
 
 void TextArea::setSelStart(int start)
 {
-    if (QPlainTextEdit* p = plain()) {
+    if (DocumentTextEdit* p = plain()) {
         QTextCursor cursor(p->document());
         cursor.setPosition(toWidget(start));
         p->setTextCursor(cursor);
@@ -190,7 +191,7 @@ void TextArea::setSelStart(int start)
 void TextArea::setSelLength(int length)
 {
     const int start = selStart();
-    if (QPlainTextEdit* p = plain()) {
+    if (DocumentTextEdit* p = plain()) {
         QTextCursor cursor(p->document());
         cursor.setPosition(toWidget(start));
         cursor.setPosition(toWidget(start + std::max(0, length)), QTextCursor::KeepAnchor);
@@ -208,7 +209,7 @@ void TextArea::setFocus()
 
 void TextArea::undo()
 {
-    if (QPlainTextEdit* p = plain())
+    if (DocumentTextEdit* p = plain())
         p->undo();
     else if (QLineEdit* l = line())
         l->undo();

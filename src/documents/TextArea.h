@@ -4,10 +4,10 @@
 #include <QString>
 
 class QWidget;
-class QPlainTextEdit;
+class DocumentTextEdit;
 class QLineEdit;
 
-// A non-owning handle over a widget named txtText: a QPlainTextEdit in a document, a QLineEdit
+// A non-owning handle over a widget named txtText: a DocumentTextEdit in a document, a QLineEdit
 // in the colour mixer. Texts and positions are in the program's terms: line ends are CR LF and
 // count as two positions. A null handle (or one whose widget is gone) does nothing.
 class TextArea
@@ -39,13 +39,14 @@ public:
     void setFocus();
     void undo();
 
-    // Conversions between the program's text and what QPlainTextEdit holds: CR LF (and a lone
-    // CR) is a block break, a lone LF is a soft line break (U+2028) so that it survives a save.
+    // Conversions between the program's text and what the document's QTextDocument holds: CR LF
+    // (and a lone CR) is a block break, a lone LF is a soft line break (U+2028) so that it survives
+    // a save.
     static QString toWidgetText(const QString& text);
     static QString fromWidgetText(const QString& raw);
 
 private:
-    QPlainTextEdit* plain() const;
+    DocumentTextEdit* plain() const;
     QLineEdit* line() const;
     int toContract(int widgetPos) const;
     int toWidget(int contractPos) const;

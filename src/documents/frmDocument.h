@@ -1,25 +1,11 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include "documents/DocumentTextEdit.h"
+
 #include <QWidget>
 
 struct Module1;
 class frmMain;
-
-// The document's text area: Shift+Enter puts "<br>" before the line break.
-class DocumentTextEdit : public QPlainTextEdit
-{
-    Q_OBJECT
-public:
-    DocumentTextEdit(Module1& module, QWidget* parent);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-
-private:
-    Module1& m;
-};
 
 // A document window: one page as plain text; its caption is its file's full path or the
 // untitled name.

@@ -2,11 +2,11 @@
 
 #include "documents/frmDocument.h"
 
+#include "documents/DocumentTextEdit.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -150,10 +150,10 @@ QMdiSubWindow* MainFixture::activeChild() const
     return main->ActiveChild();
 }
 
-QPlainTextEdit* MainFixture::activeEdit() const
+DocumentTextEdit* MainFixture::activeEdit() const
 {
     QMdiSubWindow* sub = activeChild();
-    return sub ? sub->widget()->findChild<QPlainTextEdit*>(QStringLiteral("txtText")) : nullptr;
+    return sub ? sub->widget()->findChild<DocumentTextEdit*>(QStringLiteral("txtText")) : nullptr;
 }
 
 QMdiSubWindow* addToolChild(frmMain& main, const QString& caption, bool isTextArea)
