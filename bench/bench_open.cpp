@@ -1,8 +1,8 @@
 // Opening a page: read and decode a 120,000-byte Shift_JIS file and fill a document window.
-#include "app/Module1.h"
 #include "app/frmMain.h"
 #include "documents/DocumentFile.h"
 #include "documents/frmDocument.h"
+#include "frame/Module1.h"
 #include "platform/Cp932.h"
 
 #include <QApplication>

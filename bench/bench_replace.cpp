@@ -1,10 +1,10 @@
 // Replace All end to end: the search dialog's command on a document window, on a page of
 // 120,000 characters with 40,000 matches and on twice that page.
-#include "app/Module1.h"
 #include "app/frmMain.h"
 #include "documents/ActiveText.h"
 #include "documents/TextArea.h"
 #include "documents/frmDocument.h"
+#include "frame/Module1.h"
 #include "tools/SearchReplace.h"
 #include "tools/frmSearch.h"
 
@@ -49,7 +49,7 @@ const QString Find = QStringLiteral("、");
 const QString Replacement = QStringLiteral("，");
 
 struct Case {
-    Case(const char* name, const QString& page) : name(name), page(page) {}
+    Case(const char* caseName, const QString& casePage) : name(caseName), page(casePage) {}
     const char* name;
     QString page;
     frmDocument* doc = nullptr;

@@ -2,10 +2,10 @@
 // (a minified page) against the same amount of text in short lines. Per key: the key event
 // and the repaint it causes; also the caret keys, Save-over's read of the text, an idle
 // second with the caret blinking, and opening the page.
-#include "app/Module1.h"
 #include "app/frmMain.h"
 #include "documents/TextArea.h"
 #include "documents/frmDocument.h"
+#include "frame/Module1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,6 +4,7 @@
 #include "documents/FileCommands.h"
 #include "documents/TextArea.h"
 #include "markup/Templates.h"
+#include "platform/AppTitle.h"
 #include "platform/Settings.h"
 
 #include "documents/DocumentTextEdit.h"
@@ -401,14 +402,15 @@ void TestFiles::exitStopsOnCancel()
     QApplication::processEvents();
     QVERIFY(f.main->isVisible());
     QTRY_COMPARE(f.children().size(), 1);
-    QCOMPARE(platform::GetSetting(AppTitle, QStringLiteral("Settings"), QStringLiteral("MainLeft"),
-                                  QStringLiteral("unset")),
+    QCOMPARE(platform::GetSetting(platform::AppTitle, QStringLiteral("Settings"),
+                                  QStringLiteral("MainLeft"), QStringLiteral("unset")),
              QStringLiteral("unset"));
     // Asked again, the last one goes and the exit completes.
     dialogs().answerQuestion(Answer::No);
     f.trigger("mnuFileExit");
     QVERIFY(!f.main->isVisible());
-    QVERIFY(platform::GetSetting(AppTitle, QStringLiteral("Settings"), QStringLiteral("MainLeft"),
+    QVERIFY(platform::GetSetting(platform::AppTitle, QStringLiteral("Settings"),
+                                 QStringLiteral("MainLeft"),
                                  QStringLiteral("unset")) != QStringLiteral("unset"));
 }
 

@@ -4,6 +4,7 @@
 #include "app/StatusBar.h"
 #include "app/ToolBar.h"
 #include "documents/frmDocument.h"
+#include "platform/AppTitle.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 
@@ -57,13 +58,14 @@ namespace
 
 QString stored(const char* key)
 {
-    return platform::GetSetting(AppTitle, QStringLiteral("Settings"), QString::fromLatin1(key),
-                                QStringLiteral("<none>"));
+    return platform::GetSetting(platform::AppTitle, QStringLiteral("Settings"),
+                                QString::fromLatin1(key), QStringLiteral("<none>"));
 }
 
 void store(const char* key, const QString& value)
 {
-    platform::SaveSetting(AppTitle, QStringLiteral("Settings"), QString::fromLatin1(key), value);
+    platform::SaveSetting(platform::AppTitle, QStringLiteral("Settings"), QString::fromLatin1(key),
+                          value);
 }
 
 QRect twipsRect(double l, double t, double w, double h)

@@ -11,6 +11,8 @@ class TestTemplates : public QObject
     Q_OBJECT
 private slots:
     void newPageIsExact();
+    void frameSetsAreExact_data();
+    void frameSetsAreExact();
     void shape_data();
     void shape();
     void frameSetsDifferOnlyInSplitLines();
@@ -24,6 +26,39 @@ void TestTemplates::newPageIsExact()
                                             "</HEAD>\r\n<BODY bgcolor=\"#FFFFFF\" background=\"\" "
                                             "text=\"#000000\">\r\n\r\n\r\n\r\n</BODY>\r\n</HTML>");
     QCOMPARE(markup::NewPageTemplate(), expected);
+}
+
+void TestTemplates::frameSetsAreExact_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("rows") << markup::FrameRowsTemplate()
+                          << QStringLiteral(
+                                 "<HTML>\r\n<HEAD>\r\n<TITLE>\u3000</TITLE>\r\n</HEAD>\r\n"
+                                 "<FRAMESET Rows=80%,20%>\r\n"
+                                 "<FRAME src=\"リンク先\uFF11\" Name=\"main\">\r\n"
+                                 "<FRAME src=\"リンク先\uFF12\" Name=\"sub\">\r\n"
+                                 "</FRAMESET>\r\n<NOFRAMES>\r\n"
+                                 "<A href=\"リンク先\uFF11\">フレーム未対応の場合、"
+                                 "ここをクリックしてください</A>\r\n"
+                                 "</NOFRAMES>\r\n</HTML>");
+    QTest::newRow("cols") << markup::FrameColsTemplate()
+                          << QStringLiteral(
+                                 "<HTML>\r\n<HEAD>\r\n<TITLE>\u3000</TITLE>\r\n</HEAD>\r\n"
+                                 "<FRAMESET Cols=20%,80%>\r\n"
+                                 "<FRAME src=\"リンク先\uFF11\" Name=\"sub\">\r\n"
+                                 "<FRAME src=\"リンク先\uFF12\" Name=\"main\">\r\n"
+                                 "</FRAMESET>\r\n<NOFRAMES>\r\n"
+                                 "<A href=\"リンク先\uFF12\">フレーム未対応の場合、"
+                                 "ここをクリックしてください</A>\r\n"
+                                 "</NOFRAMES>\r\n</HTML>");
+}
+
+void TestTemplates::frameSetsAreExact()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(text, expected);
 }
 
 void TestTemplates::shape_data()

@@ -1,7 +1,7 @@
 #include "app/Main.h"
 
-#include "app/Module1.h"
 #include "app/frmMain.h"
+#include "frame/Module1.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

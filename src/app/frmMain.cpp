@@ -1,7 +1,6 @@
 #include "app/frmMain.h"
 
 #include "app/MenuTable.h"
-#include "app/Module1.h"
 #include "app/StatusBar.h"
 #include "app/ToolBar.h"
 #include "app/WindowArrange.h"
@@ -9,9 +8,11 @@
 #include "documents/ActiveText.h"
 #include "documents/EditCommands.h"
 #include "documents/FileCommands.h"
+#include "frame/Module1.h"
 #include "markup/PageTemplates.h"
 #include "markup/TagCommands.h"
 #include "markup/TagTable.h"
+#include "platform/AppTitle.h"
 #include "platform/SystemColors.h"
 #include "platform/Twips.h"
 #include "tools/frmSearch.h"
@@ -77,7 +78,7 @@ frmMain::frmMain(Module1& module, const QString& commandLine)
     initResources();
     m.MainForm = this;
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(AppTitle);
+    setWindowTitle(platform::AppTitle);
     setWindowIcon(QIcon(QStringLiteral(":/pictures/main.png")));
 
     auto* central = new QWidget(this);
@@ -210,7 +211,7 @@ void frmMain::rebuildWindowList()
 
 void frmMain::MDIForm_Load()
 {
-    const MainGeometry g = LoadMainGeometry(AppTitle);
+    const MainGeometry g = LoadMainGeometry(platform::AppTitle);
     m_loadedFrame = platform::twipsToPixelsRect(g.left, g.top, g.width, g.height);
     m_loadedTwips[0] = g.left;
     m_loadedTwips[1] = g.top;
@@ -256,7 +257,7 @@ void frmMain::MDIForm_Unload()
     g.top = twips(1, r.y(), m_loadedFrame.y(), platform::pixelsToTwipsY);
     g.width = twips(2, r.width(), m_loadedFrame.width(), platform::pixelsToTwipsX);
     g.height = twips(3, r.height(), m_loadedFrame.height(), platform::pixelsToTwipsY);
-    SaveMainGeometry(AppTitle, g);
+    SaveMainGeometry(platform::AppTitle, g);
 }
 
 void frmMain::closeEvent(QCloseEvent* event)

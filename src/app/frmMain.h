@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/MainFrame.h"
 #include "platform/CommonDialog.h"
 
 #include <QHash>
@@ -15,7 +16,7 @@ struct Module1;
 
 // The MDI frame. It binds menu items, shortcut keys and toolbar buttons to the commands of
 // their subsystems; it implements only its own window commands.
-class frmMain : public QMainWindow
+class frmMain : public QMainWindow, public frame::MainFrame
 {
     Q_OBJECT
 public:
@@ -23,19 +24,18 @@ public:
     frmMain(Module1& module, const QString& commandLine);
     ~frmMain() override;
 
-    Module1& module() { return m; }
-    QMdiArea* mdiArea() const { return m_mdi; }
+    Module1& module() override { return m; }
+    QWidget* dialogOwner() override { return this; }
+    QMdiArea* mdiArea() const override { return m_mdi; }
     ToolBar* tbToolBar() const { return m_toolBar; }
     StatusBar* sbStatusBar() const { return m_statusBar; }
-    platform::CommonDialog& dlgCommonDialog() { return m_dialog; }
+    platform::CommonDialog& dlgCommonDialog() override { return m_dialog; }
 
     // The action of a menu item by its name, or null.
     QAction* action(const QString& itemName) const;
 
-    // Shows a window as a child of the frame and makes it the active child.
-    QMdiSubWindow* AddChild(QWidget* content);
-    // The active child window, or null.
-    QMdiSubWindow* ActiveChild() const;
+    QMdiSubWindow* AddChild(QWidget* content) override;
+    QMdiSubWindow* ActiveChild() const override;
 
     // Runs once, before the window is first shown.
     void MDIForm_Load();

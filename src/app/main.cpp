@@ -1,10 +1,11 @@
 #include "app/Main.h"
+#include "platform/AppTitle.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillmere"));
+    QApplication::setApplicationName(platform::AppTitle);
     return Main(app);
 }

@@ -1,7 +1,7 @@
 #include "documents/ActiveText.h"
 
-#include "app/Module1.h"
-#include "app/frmMain.h"
+#include "frame/MainFrame.h"
+#include "frame/Module1.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,6 +1,6 @@
 #include "documents/DocumentTextEdit.h"
 
-#include "app/Module1.h"
+#include "frame/Module1.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -294,9 +294,9 @@ DocumentTextEdit::marksFor(const QTextBlock& block) const
 {
     if (block.length() - 1 <= WholeRowLimit)
         return nullptr;
-    for (const auto& m : m_marks) {
-        if (m && m->serial == m_serial && m->block == block.blockNumber())
-            return m;
+    for (const auto& cached : m_marks) {
+        if (cached && cached->serial == m_serial && cached->block == block.blockNumber())
+            return cached;
     }
     auto marks = std::make_shared<Marks>();
     marks->serial = m_serial;

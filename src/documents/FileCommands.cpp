@@ -1,10 +1,11 @@
 #include "documents/FileCommands.h"
 
-#include "app/Module1.h"
-#include "app/frmMain.h"
 #include "documents/DocumentFile.h"
 #include "documents/TextArea.h"
 #include "documents/frmDocument.h"
+#include "frame/MainFrame.h"
+#include "frame/Module1.h"
+#include "platform/CommonDialog.h"
 #include "platform/Dialogs.h"
 
 #include <QFileInfo>
@@ -23,10 +24,10 @@ frmDocument* documentOf(QMdiSubWindow* child)
 }
 
 // Reads the whole file, then decides; the window is made only after a good read.
-void openPath(frmMain& main, const QString& path)
+void openPath(frame::MainFrame& main, const QString& path)
 {
     if (QFileInfo(path).size() > MaxDocumentBytes) {
-        platform::MsgBox(&main, TooLargeMessage);
+        platform::MsgBox(main.dialogOwner(), TooLargeMessage);
         return;
     }
     const std::optional<QString> text = ReadDocumentFile(path);
@@ -35,10 +36,10 @@ void openPath(frmMain& main, const QString& path)
     CreateDocumentWindow(main, path, *text);
 }
 
-bool writeChild(frmMain& main, frmDocument* doc, const QString& path)
+bool writeChild(frame::MainFrame& main, frmDocument* doc, const QString& path)
 {
     if (!WriteDocumentFile(path, TextArea(doc->txtText).text())) {
-        platform::MsgBox(&main, SaveFailedMessage(path));
+        platform::MsgBox(main.dialogOwner(), SaveFailedMessage(path));
         return false;
     }
     doc->txtText->document()->setModified(false);
@@ -52,11 +53,11 @@ QString SaveFailedMessage(const QString& path)
     return QStringLiteral("ファイルを保存できませんでした。\r\n") + path;
 }
 
-void Open(frmMain& main)
+void Open(frame::MainFrame& main)
 {
     platform::CommonDialog& dialog = main.dlgCommonDialog();
     dialog.Filter = DocumentFilter;
-    if (!dialog.ShowOpen(&main))
+    if (!dialog.ShowOpen(main.dialogOwner()))
         return;
     main.module().CurrentPath = dialog.FileName;
     if (main.module().CurrentPath.isEmpty())
@@ -64,12 +65,12 @@ void Open(frmMain& main)
     openPath(main, main.module().CurrentPath);
 }
 
-bool SaveChildAs(frmMain& main, QMdiSubWindow* child)
+bool SaveChildAs(frame::MainFrame& main, QMdiSubWindow* child)
 {
     platform::CommonDialog& dialog = main.dlgCommonDialog();
     dialog.Flags = platform::CommonDialog::cdlOFNOverwritePrompt;
     dialog.Filter = DocumentFilter;
-    if (!dialog.ShowSave(&main))
+    if (!dialog.ShowSave(main.dialogOwner()))
         return false;
     Module1& m = main.module();
     m.CurrentPath = dialog.FileName;
@@ -80,7 +81,7 @@ bool SaveChildAs(frmMain& main, QMdiSubWindow* child)
     return true;
 }
 
-bool SaveChildOver(frmMain& main, QMdiSubWindow* child)
+bool SaveChildOver(frame::MainFrame& main, QMdiSubWindow* child)
 {
     if (!child)
         return false;
@@ -92,17 +93,17 @@ bool SaveChildOver(frmMain& main, QMdiSubWindow* child)
     return doc && writeChild(main, doc, m.CurrentPath);
 }
 
-void Save(frmMain& main)
+void Save(frame::MainFrame& main)
 {
     SaveChildAs(main, main.ActiveChild());
 }
 
-void SaveOver(frmMain& main)
+void SaveOver(frame::MainFrame& main)
 {
     SaveChildOver(main, main.ActiveChild());
 }
 
-void OpenStartupFile(frmMain& main, const QString& path)
+void OpenStartupFile(frame::MainFrame& main, const QString& path)
 {
     openPath(main, path);
 }

@@ -2,7 +2,10 @@
 
 #include <QString>
 
-class frmMain;
+namespace frame
+{
+class MainFrame;
+}
 class QMdiSubWindow;
 
 namespace documents
@@ -15,14 +18,14 @@ inline const QString TooLargeMessage =
 QString SaveFailedMessage(const QString& path);
 
 // The File menu's commands.
-void Open(frmMain& main);
-void Save(frmMain& main);
-void SaveOver(frmMain& main);
+void Open(frame::MainFrame& main);
+void Save(frame::MainFrame& main);
+void SaveOver(frame::MainFrame& main);
 // The file named on the command line, taken whole as one path.
-void OpenStartupFile(frmMain& main, const QString& path);
+void OpenStartupFile(frame::MainFrame& main, const QString& path);
 
 // Save and Save-over for one child window; true when the text was written.
-bool SaveChildAs(frmMain& main, QMdiSubWindow* child);
-bool SaveChildOver(frmMain& main, QMdiSubWindow* child);
+bool SaveChildAs(frame::MainFrame& main, QMdiSubWindow* child);
+bool SaveChildOver(frame::MainFrame& main, QMdiSubWindow* child);
 
 } // namespace documents

@@ -1,17 +1,12 @@
 #include "documents/TextArea.h"
 
 #include "documents/DocumentTextEdit.h"
+#include "platform/LineEnds.h"
 
 #include <QLineEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-
-namespace
-{
-constexpr QChar ParagraphSeparator(0x2029);
-constexpr QChar LineSeparator(0x2028);
-} // namespace
 
 TextArea::TextArea(QWidget* widget) : m_widget(widget) {}
 
@@ -33,40 +28,6 @@ DocumentTextEdit* TextArea::plain() const
 QLineEdit* TextArea::line() const
 {
     return qobject_cast<QLineEdit*>(m_widget.data());
-}
-
-QString TextArea::toWidgetText(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\r') {
-            out += u'\n';
-            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
-                ++i;
-        } else if (c == u'\n') {
-            out += LineSeparator;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-QString TextArea::fromWidgetText(const QString& raw)
-{
-    QString out;
-    out.reserve(raw.size() + raw.size() / 16);
-    for (const QChar c : raw) {
-        if (c == ParagraphSeparator)
-            out += u"\r\n";
-        else if (c == LineSeparator)
-            out += u'\n';
-        else
-            out += c;
-    }
-    return out;
 }
 
 int TextArea::toContract(int widgetPos) const
@@ -100,7 +61,7 @@ int TextArea::toWidget(int contractPos) const
 QString TextArea::text() const
 {
     if (DocumentTextEdit* p = plain())
-        return fromWidgetText(p->document()->toRawText());
+        return platform::fromBlockText(p->document()->toRawText());
     if (QLineEdit* l = line())
         return l->text();
     return {};
@@ -112,7 +73,7 @@ void TextArea::setText(const QString& text)
         QTextCursor cursor(p->document());
         cursor.beginEditBlock();
         cursor.select(QTextCursor::Document);
-        cursor.insertText(toWidgetText(text));
+        cursor.insertText(platform::toBlockText(text));
         cursor.endEditBlock();
         cursor.setPosition(0);
         p->setTextCursor(cursor);
@@ -126,7 +87,7 @@ void TextArea::setText(const QString& text)
 void TextArea::initText(const QString& text)
 {
     if (DocumentTextEdit* p = plain()) {
-        p->setPlainText(toWidgetText(text));
+        p->setPlainText(platform::toBlockText(text));
         p->document()->setModified(false);
         QTextCursor cursor(p->document());
         p->setTextCursor(cursor);
@@ -140,7 +101,7 @@ void TextArea::initText(const QString& text)
 QString TextArea::selectedText() const
 {
     if (DocumentTextEdit* p = plain())
-        return fromWidgetText(p->textCursor().selectedText());
+        return platform::fromBlockText(p->textCursor().selectedText());
     if (QLineEdit* l = line())
         return l->selectedText();
     return {};
@@ -150,7 +111,7 @@ void TextArea::setSelectedText(const QString& text)
 {
     if (DocumentTextEdit* p = plain()) {
         QTextCursor cursor = p->textCursor();
-        cursor.insertText(toWidgetText(text));
+        cursor.insertText(platform::toBlockText(text));
         p->setTextCursor(cursor);
     } else if (QLineEdit* l = line()) {
         l->insert(text);

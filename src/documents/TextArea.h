@@ -39,12 +39,6 @@ public:
     void setFocus();
     void undo();
 
-    // Conversions between the program's text and what the document's QTextDocument holds: CR LF
-    // (and a lone CR) is a block break, a lone LF is a soft line break (U+2028) so that it survives
-    // a save.
-    static QString toWidgetText(const QString& text);
-    static QString fromWidgetText(const QString& raw);
-
 private:
     DocumentTextEdit* plain() const;
     QLineEdit* line() const;

@@ -1,10 +1,10 @@
 #include "documents/frmDocument.h"
 
-#include "app/Module1.h"
-#include "app/frmMain.h"
 #include "documents/ActiveText.h"
 #include "documents/FileCommands.h"
 #include "documents/TextArea.h"
+#include "frame/MainFrame.h"
+#include "frame/Module1.h"
 #include "platform/Dialogs.h"
 #include "platform/SystemColors.h"
 #include "platform/Twips.h"
@@ -81,7 +81,7 @@ void frmDocument::Form_Resize()
 void frmDocument::closeEvent(QCloseEvent* event)
 {
     // Changed text is never thrown away without asking.
-    frmMain* main = m.MainForm;
+    frame::MainFrame* main = m.MainForm;
     if (!main || !txtText->document()->isModified()) {
         event->accept();
         return;
@@ -91,7 +91,7 @@ void frmDocument::closeEvent(QCloseEvent* event)
         main->mdiArea()->setActiveSubWindow(child);
     const QString question =
         QStringLiteral("「%1」は変更されています。\r\n保存しますか?").arg(windowTitle());
-    switch (platform::AskYesNoCancel(main, question)) {
+    switch (platform::AskYesNoCancel(main->dialogOwner(), question)) {
     case platform::Answer::Yes:
         if (!documents::SaveChildOver(*main, child)) {
             event->ignore();
@@ -110,7 +110,8 @@ void frmDocument::closeEvent(QCloseEvent* event)
 namespace documents
 {
 
-frmDocument* CreateDocumentWindow(frmMain& main, const QString& caption, const QString& text)
+frmDocument* CreateDocumentWindow(frame::MainFrame& main, const QString& caption,
+                                  const QString& text)
 {
     auto* doc = new frmDocument(main.module());
     doc->setWindowTitle(caption);

@@ -5,7 +5,10 @@
 #include <QWidget>
 
 struct Module1;
-class frmMain;
+namespace frame
+{
+class MainFrame;
+}
 
 // A document window: one page as plain text; its caption is its file's full path or the
 // untitled name.
@@ -37,6 +40,7 @@ inline const QString UntitledName = QStringLiteral("新規作成.htm");
 
 // Creates and shows a document window (it becomes the active child), sets its caption and
 // fills it with the text; the text counts as unchanged.
-frmDocument* CreateDocumentWindow(frmMain& main, const QString& caption, const QString& text);
+frmDocument* CreateDocumentWindow(frame::MainFrame& main, const QString& caption,
+                                  const QString& text);
 
 } // namespace documents

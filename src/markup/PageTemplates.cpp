@@ -6,17 +6,17 @@
 namespace markup
 {
 
-void NewDocument(frmMain& main)
+void NewDocument(frame::MainFrame& main)
 {
     documents::CreateDocumentWindow(main, documents::UntitledName, NewPageTemplate());
 }
 
-void frameR(frmMain& main)
+void frameR(frame::MainFrame& main)
 {
     documents::CreateDocumentWindow(main, documents::UntitledName, FrameRowsTemplate());
 }
 
-void frameC(frmMain& main)
+void frameC(frame::MainFrame& main)
 {
     documents::CreateDocumentWindow(main, documents::UntitledName, FrameColsTemplate());
 }

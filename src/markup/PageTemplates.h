@@ -1,13 +1,16 @@
 #pragma once
 
-class frmMain;
+namespace frame
+{
+class MainFrame;
+}
 
 namespace markup
 {
 
 // Each opens a new untitled document window holding its template, caret at 0.
-void NewDocument(frmMain& main);
-void frameR(frmMain& main);
-void frameC(frmMain& main);
+void NewDocument(frame::MainFrame& main);
+void frameR(frame::MainFrame& main);
+void frameC(frame::MainFrame& main);
 
 } // namespace markup

@@ -1,8 +1,8 @@
 #include "markup/TagCommands.h"
 
-#include "app/Module1.h"
-#include "app/frmMain.h"
 #include "documents/ActiveText.h"
+#include "frame/MainFrame.h"
+#include "frame/Module1.h"
 #include "markup/TagTable.h"
 
 namespace markup

@@ -22,9 +22,6 @@ public:
     bool ShowOpen(QWidget* owner);
     bool ShowSave(QWidget* owner);
 
-    // "desc|pattern|…" turned into Qt's "desc (patterns);;…".
-    static QString qtNameFilter(const QString& filter);
-
 private:
     bool show(QWidget* owner, bool save);
 };

@@ -1,5 +1,8 @@
 #include "platform/Dialogs.h"
 
+#include "platform/AppTitle.h"
+#include "platform/LineEnds.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -12,26 +15,19 @@ namespace platform
 namespace
 {
 
-const QString AppTitle = QStringLiteral("Quillmere");
-
 // The program's texts break lines with CR LF; a message box wants LF.
-QString displayed(QString text)
-{
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
 class QtDialogHost final : public DialogHost
 {
 public:
     void message(QWidget* owner, const QString& text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, AppTitle, displayed(text), QMessageBox::Ok, owner);
+        QMessageBox box(QMessageBox::NoIcon, AppTitle, crLfToLf(text), QMessageBox::Ok, owner);
         box.exec();
     }
 
     Answer question(QWidget* owner, const QString& text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, AppTitle, displayed(text),
+        QMessageBox box(QMessageBox::NoIcon, AppTitle, crLfToLf(text),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::Cancel);

@@ -1,5 +1,7 @@
 #include "platform/Settings.h"
 
+#include "platform/AppTitle.h"
+
 #include <QSettings>
 
 namespace platform
@@ -16,8 +18,7 @@ QString settingKey(const QString& section, const QString& key)
 QString GetSetting(const QString& appName, const QString& section, const QString& key,
                    const QString& defaultText)
 {
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quillmere"),
-                    appName);
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, AppTitle, appName);
     const QVariant value = store.value(settingKey(section, key));
     return value.isValid() ? value.toString() : defaultText;
 }
@@ -25,8 +26,7 @@ QString GetSetting(const QString& appName, const QString& section, const QString
 void SaveSetting(const QString& appName, const QString& section, const QString& key,
                  const QString& text)
 {
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quillmere"),
-                    appName);
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, AppTitle, appName);
     store.setValue(settingKey(section, key), text);
 }
 

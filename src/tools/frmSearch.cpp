@@ -1,9 +1,9 @@
 #include "tools/frmSearch.h"
 
-#include "app/Module1.h"
-#include "app/frmMain.h"
 #include "documents/ActiveText.h"
 #include "documents/TextArea.h"
+#include "frame/Module1.h"
+#include "frame/ToolWindows.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
 #include "tools/SearchReplace.h"
@@ -164,16 +164,12 @@ void frmSearch::CmdSubete_Click()
 namespace tools
 {
 
-frmSearch* OpenSearchDialog(frmMain& main)
+frmSearch* OpenSearchDialog(frame::MainFrame& main)
 {
-    for (QMdiSubWindow* sub : main.mdiArea()->subWindowList()) {
-        if (auto* dialog = qobject_cast<frmSearch*>(sub->widget()))
-            return dialog;
-    }
-    return nullptr;
+    return frame::FindToolWindow<frmSearch>(main);
 }
 
-void SearchCommand(frmMain& main)
+void SearchCommand(frame::MainFrame& main)
 {
     QWidget* text = documents::ActiveTextWidget(main.mdiArea());
     if (!text)
@@ -183,23 +179,11 @@ void SearchCommand(frmMain& main)
     frmSearch* dialog = OpenSearchDialog(main);
     if (!dialog) {
         dialog = new frmSearch(main.module());
-        auto* sub = new QMdiSubWindow;
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        // Fixed single border: a close box, no minimize or maximize box, no resizing.
-        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                            Qt::MSWindowsFixedSizeDialogHint);
-        sub->setWidget(dialog);
-        sub->setWindowTitle(dialog->windowTitle());
-        sub->setWindowIcon(dialog->windowIcon());
-        main.AddChild(sub);
+        QMdiSubWindow* sub = frame::AddToolWindow(main, dialog);
         // After AddChild: the MDI area places a new child itself.
         dialog->Form_Load(sub);
     } else {
-        QMdiSubWindow* sub = documents::ChildWindowOf(dialog);
-        if (sub->isMinimized())
-            sub->showNormal();
-        main.mdiArea()->setActiveSubWindow(sub);
+        frame::RaiseToolWindow(main, dialog);
     }
     dialog->txtKensaku->setFocus(Qt::OtherFocusReason);
 }

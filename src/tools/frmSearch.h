@@ -8,7 +8,10 @@ class QLabel;
 class QLineEdit;
 class QMdiSubWindow;
 class QPushButton;
-class frmMain;
+namespace frame
+{
+class MainFrame;
+}
 struct Module1;
 
 // The search and replace dialog, a child window of the main window. It works on
@@ -58,9 +61,9 @@ inline const QString SearchCaption = QStringLiteral("検索");
 
 // The search command: aims the search dialog at the active child's text area and shows it.
 // Without a text area to aim at it does nothing.
-void SearchCommand(frmMain& main);
+void SearchCommand(frame::MainFrame& main);
 
 // The main window's open search dialog, or null.
-frmSearch* OpenSearchDialog(frmMain& main);
+frmSearch* OpenSearchDialog(frame::MainFrame& main);
 
 } // namespace tools

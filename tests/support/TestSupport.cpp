@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "documents/frmDocument.h"
+#include "platform/AppTitle.h"
 
 #include "documents/DocumentTextEdit.h"
 #include <QApplication>
@@ -169,8 +170,8 @@ QMdiSubWindow* addToolChild(frmMain& main, const QString& caption, bool isTextAr
 
 void clearSettings()
 {
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quillmere"),
-                    QStringLiteral("Quillmere"));
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, platform::AppTitle,
+                    platform::AppTitle);
     store.clear();
     store.sync();
 }

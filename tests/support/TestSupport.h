@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Module1.h"
 #include "app/frmMain.h"
+#include "frame/Module1.h"
 #include "platform/Dialogs.h"
 
 #include <QList>

@@ -4,11 +4,14 @@
 #include <QString>
 #include <QWidget>
 
-class frmMain;
+namespace frame
+{
+class MainFrame;
+}
 
 // What the whole program shares. One object, made by Main (or by a test) and handed to frmMain.
 struct Module1 {
-    frmMain* MainForm = nullptr;
+    frame::MainFrame* MainForm = nullptr;
     // Last document path chosen or used; the command-line text at start.
     QString CurrentPath;
     // The text area remembered by the search and Table Maker commands. Its window may be
@@ -17,5 +20,3 @@ struct Module1 {
     // 1 while a Shift press seen in a document has not been followed by a release seen there.
     int ShiftDown = 0;
 };
-
-inline const QString AppTitle = QStringLiteral("Quillmere");

@@ -1,0 +1,33 @@
+#include "frame/ToolWindows.h"
+
+namespace frame
+{
+
+QMdiSubWindow* AddToolWindow(MainFrame& frame, QWidget* content)
+{
+    auto* sub = new QMdiSubWindow;
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    // Fixed single border: a close box, no minimize or maximize box, no resizing.
+    sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                        Qt::MSWindowsFixedSizeDialogHint);
+    sub->setWidget(content);
+    sub->setWindowTitle(content->windowTitle());
+    sub->setWindowIcon(content->windowIcon());
+    frame.AddChild(sub);
+    return sub;
+}
+
+void RaiseToolWindow(MainFrame& frame, QWidget* content)
+{
+    for (QMdiSubWindow* sub : frame.mdiArea()->subWindowList()) {
+        if (sub->widget() != content)
+            continue;
+        if (sub->isMinimized())
+            sub->showNormal();
+        frame.mdiArea()->setActiveSubWindow(sub);
+        return;
+    }
+}
+
+} // namespace frame

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "frame/MainFrame.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace frame
+{
+
+// The open instance of a single-instance tool window, or null.
+template <class T> T* FindToolWindow(MainFrame& frame)
+{
+    for (QMdiSubWindow* sub : frame.mdiArea()->subWindowList()) {
+        if (auto* window = qobject_cast<T*>(sub->widget()))
+            return window;
+    }
+    return nullptr;
+}
+
+// Adds a tool window as a child with a fixed border and only a close box; it is deleted when
+// closed, and its caption and icon are the content's.
+QMdiSubWindow* AddToolWindow(MainFrame& frame, QWidget* content);
+
+// Brings an open tool window forward, restoring it when minimized, as the active child.
+void RaiseToolWindow(MainFrame& frame, QWidget* content);
+
+} // namespace frame

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace platform
+{
+
+// The main window's caption, the settings' application and organisation name and the caption
+// of every message box.
+inline const QString AppTitle = QStringLiteral("Quillmere");
+
+} // namespace platform

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace platform
+{
+
+// The program's filter text "desc|pattern|desc|pattern" in Qt's name-filter form
+// "desc (patterns);;desc (patterns)": ";" between patterns becomes a space and "*.*" becomes "*".
+QString QtNameFilter(const QString& filter);
+
+} // namespace platform

@@ -1,0 +1,169 @@
+# Shared steps of the real-window tests: a display of their own, the program with its stderr
+# kept, and waits that end on a condition (a window mapped, focused or gone, a file's bytes,
+# the program's exit), each bounded so that nothing hangs.
+# Source it, then call e2e_start_display first. Keys go through XTEST to the focused window,
+# never with --window: a key that closes its window would otherwise fail on its release.
+
+E2E_TIMEOUT=${E2E_TIMEOUT:-30}
+e2e_work=$(mktemp -d)
+e2e_xvfb_pid=""
+e2e_wm_pid=""
+app_pid=""
+
+e2e_cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$e2e_wm_pid" ] && kill "$e2e_wm_pid" 2>/dev/null
+    [ -n "$e2e_xvfb_pid" ] && kill "$e2e_xvfb_pid" 2>/dev/null
+    rm -rf "$e2e_work"
+}
+trap e2e_cleanup EXIT
+
+# Stops the test with a reason and what the program wrote on stderr.
+fail() {
+    echo "e2e: $*" >&2
+    if [ -s "$e2e_work/app.err" ]; then
+        echo "e2e: the program's stderr:" >&2
+        sed 's/^/  | /' "$e2e_work/app.err" >&2
+    fi
+    exit 1
+}
+
+# Runs a test command until it succeeds, for at most E2E_TIMEOUT seconds.
+e2e_until() {
+    local deadline=$((SECONDS + E2E_TIMEOUT))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+# A display of our own; its number comes from Xvfb itself, so parallel tests never collide.
+e2e_start_display() {
+    local fifo="$e2e_work/displayfd" display
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$e2e_work/xvfb.log" 2>&1 &
+    e2e_xvfb_pid=$!
+    read -r -t "$E2E_TIMEOUT" display <"$fifo" || fail "Xvfb did not start"
+    export DISPLAY=":$display"
+    export QT_QPA_PLATFORM=xcb
+    export XDG_CONFIG_HOME="$e2e_work/config"
+    export XDG_RUNTIME_DIR="$e2e_work/runtime"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+e2e_wm_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# A window manager, as users have; ready once it has claimed the root window.
+e2e_start_wm() {
+    openbox --sm-disable >"$e2e_work/wm.log" 2>&1 &
+    e2e_wm_pid=$!
+    e2e_until e2e_wm_running || fail "openbox did not start"
+}
+
+# Starts the program with the given arguments; its stderr is kept for fail.
+e2e_start_program() {
+    "$E2E_PROGRAM" "$@" >"$e2e_work/app.out" 2>"$e2e_work/app.err" &
+    app_pid=$!
+}
+
+e2e_find_main() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+        if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "Quillmere" ]; then
+            main=$w
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Sets $main to the program's main window once it is mapped.
+e2e_wait_main() {
+    main=""
+    e2e_until e2e_find_main || fail "no main window"
+}
+
+e2e_has_focus() {
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+
+# Gives a window the keyboard focus and waits until the X server says it has it.
+e2e_focus() {
+    if [ -n "$e2e_wm_pid" ]; then
+        xdotool windowactivate "$1" 2>/dev/null || true
+    else
+        xdotool windowfocus "$1" 2>/dev/null || true
+    fi
+    e2e_until e2e_has_focus "$1" || fail "window $1 did not take the focus"
+}
+
+e2e_find_other() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+        if [ "$w" != "$main" ]; then
+            other=$w
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Sets $other to a mapped window of the program that is not the main window (a dialog).
+e2e_wait_other() {
+    other=""
+    e2e_until e2e_find_other || fail "no ${1:-second} window"
+}
+
+e2e_gone() {
+    ! xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$1"
+}
+
+e2e_wait_gone() {
+    e2e_until e2e_gone "$1" || fail "window $1 did not close"
+}
+
+# Keys to the focused window.
+e2e_key() {
+    xdotool key --clearmodifiers "$@"
+}
+
+e2e_type() {
+    xdotool type --clearmodifiers --delay 10 "$1"
+}
+
+e2e_same_bytes() {
+    [ -f "$1" ] && cmp -s "$1" "$2"
+}
+
+# Waits until a file holds exactly the bytes of another.
+e2e_wait_bytes() {
+    if ! e2e_until e2e_same_bytes "$1" "$2"; then
+        echo "got:" >&2
+        od -c "$1" >&2 || true
+        echo "expected:" >&2
+        od -c "$2" >&2
+        return 1
+    fi
+}
+
+e2e_program_gone() {
+    ! kill -0 "$app_pid" 2>/dev/null
+}
+
+# Ends the program through its own File > Exit and checks that it ended cleanly.
+e2e_exit() {
+    e2e_focus "$main"
+    e2e_key alt+f
+    e2e_key x
+    e2e_until e2e_program_gone || fail "the program did not end after Exit"
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+    if grep -qE 'ERROR: (Address|Undefined|Leak)Sanitizer|runtime error:' "$e2e_work/app.err"; then
+        fail "the sanitizer reported"
+    fi
+}
