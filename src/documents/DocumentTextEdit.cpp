@@ -470,7 +470,9 @@ void DocumentTextEdit::updateScrollBars()
     v->setPageStep(rows);
     v->setSingleStep(1);
     QScrollBar* h = horizontalScrollBar();
-    const int width = qCeil(m_maxWidth) + 2 * m_margin + 1;
+    // Room for the input method's composition, which may run past the longest line.
+    const qreal preedit = m_preedit.isEmpty() ? 0 : xAfter(m_preedit, 0, int(m_preedit.size()), 0);
+    const int width = qCeil(m_maxWidth + preedit) + 2 * m_margin + 1;
     h->setRange(0, std::max(0, width - viewport()->width()));
     h->setPageStep(viewport()->width());
     h->setSingleStep(20);
@@ -989,6 +991,7 @@ void DocumentTextEdit::inputMethodEvent(QInputMethodEvent* e)
     }
     std::sort(m_preeditFormats.begin(), m_preeditFormats.end(),
               [](const auto& x, const auto& y) { return x.start < y.start; });
+    updateScrollBars();
     updateRows(oldRow, oldRow);
     cursorChanged(old);
 }
