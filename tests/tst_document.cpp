@@ -67,7 +67,8 @@ frmDocument* shownDocument(MainFixture& f, const QString& text)
     frmDocument* doc = f.newDocument(text);
     f.activeChild()->resize(600, 300);
     doc->txtText->setFocus();
-    QTest::qWaitFor([doc] { return QApplication::focusWidget() == doc->txtText; });
+    if (!QTest::qWaitFor([doc] { return QApplication::focusWidget() == doc->txtText; }))
+        qWarning("the document did not take the focus");
     return doc;
 }
 
