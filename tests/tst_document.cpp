@@ -14,6 +14,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
 
 class TestDocument : public QObject
 {
@@ -47,6 +50,8 @@ private slots:
     void caretKeys_data();
     void caretKeys();
     void inputMethodComposesAtTheCaret();
+    void longRowDrawnAsLaidOutWhole_data();
+    void longRowDrawnAsLaidOutWhole();
 };
 
 namespace
@@ -524,6 +529,50 @@ void TestDocument::inputMethodComposesAtTheCaret()
     QCOMPARE(area.text(), expected);
     QCOMPARE(area.selStart(), end + 3);
     QVERIFY(caretShown(edit));
+}
+
+void TestDocument::longRowDrawnAsLaidOutWhole_data()
+{
+    QTest::addColumn<QString>("line");
+    QString mixed;
+    while (mixed.size() < 3000)
+        mixed += QStringLiteral("みどり町は<B>豊かな自然</B>｜Open 9:00. ");
+    QTest::newRow("half and full width") << mixed;
+    QString tabs;
+    while (tabs.size() < 3000)
+        tabs += QStringLiteral("ab\tあい\tx\t");
+    QTest::newRow("tabs") << tabs;
+}
+
+void TestDocument::longRowDrawnAsLaidOutWhole()
+{
+    QFETCH(QString, line);
+    MainFixture f;
+    f.showActive();
+    frmDocument* doc = f.newDocument(line);
+    f.activeChild()->resize(600, 200);
+    DocumentTextEdit* edit = doc->txtText;
+    edit->clearFocus(); // no caret in the picture
+    QTextLayout whole(line, edit->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    whole.setTextOption(option);
+    whole.beginLayout();
+    whole.createLine().setLineWidth(1e7);
+    whole.endLayout();
+    for (const int scroll : {0, 7001, 20000, edit->horizontalScrollBar()->maximum()}) {
+        edit->horizontalScrollBar()->setValue(scroll);
+        QImage shown = edit->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage expected(shown.size(), QImage::Format_RGB32);
+        expected.setDevicePixelRatio(shown.devicePixelRatio());
+        expected.fill(edit->palette().color(QPalette::Base));
+        QPainter painter(&expected);
+        painter.setPen(edit->palette().color(QPalette::Text));
+        const int margin = int(edit->document()->documentMargin());
+        whole.draw(&painter, QPointF(margin - edit->horizontalScrollBar()->value(), margin));
+        painter.end();
+        QCOMPARE(shown, expected);
+    }
 }
 
 QUILLMERE_TEST_MAIN(TestDocument)

@@ -94,6 +94,7 @@ DocumentTextEdit::DocumentTextEdit(Module1& module, QWidget* parent)
     viewport()->setAutoFillBackground(true);
     m_doc = new QTextDocument(this);
     m_doc->setUndoRedoEnabled(true);
+    m_margin = qRound(m_doc->documentMargin());
     updateFont();
     m_doc->setDocumentLayout(new RowLayout(m_doc, this));
     m_cursor = QTextCursor(m_doc);
@@ -582,6 +583,16 @@ void DocumentTextEdit::paintRow(QPainter& painter, int row, const QRect& exposed
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(m_tabStop);
+    if (xa > 0 && text.contains(u'\t')) {
+        // Tab stops count from the row's start, the layout's from the window's: explicit stops
+        // put the window's tabs where the whole row has them.
+        const qreal shift = std::fmod(xa, m_tabStop);
+        const qreal width = xAt(r, b) - xa + xAfter(m_preedit, 0, int(m_preedit.size()), 0);
+        QList<QTextOption::Tab> stops;
+        for (qreal at = m_tabStop - shift; at <= width + 2 * m_tabStop; at += m_tabStop)
+            stops.append(QTextOption::Tab(at, QTextOption::LeftTab));
+        option.setTabs(stops);
+    }
     layout.setTextOption(option);
     if (preeditInWindow) {
         QList<QTextLayout::FormatRange> formats;
@@ -597,7 +608,6 @@ void DocumentTextEdit::paintRow(QPainter& painter, int row, const QRect& exposed
         layout.endLayout();
         return;
     }
-    line.setPosition(QPointF(xa, 0)); // before the width, so tabs keep their stops
     line.setLineWidth(16777216.0);
     layout.endLayout();
 
@@ -617,7 +627,8 @@ void DocumentTextEdit::paintRow(QPainter& painter, int row, const QRect& exposed
                 selections.append(range);
         }
     }
-    const QPointF offset(m_margin - hscroll, top);
+    // Drawn at the window's place; the layout's own coordinates stay small on very long lines.
+    const QPointF offset(m_margin - hscroll + xa, top);
     painter.setPen(palette().color(QPalette::Text));
     layout.draw(&painter, offset, selections, exposed);
     if (caretHere && m_caretOn && hasFocus() && !(preeditInWindow && m_preeditHidesCaret) &&
@@ -839,7 +850,14 @@ void DocumentTextEdit::mousePressEvent(QMouseEvent* event)
 {
     const QTextCursor old = m_cursor;
     const int at = hitTest(event->position().toPoint());
-    if (event->button() == Qt::LeftButton) {
+    if (event->button() == Qt::LeftButton && m_tripleClick.isActive()) {
+        // A third click selects the row.
+        m_tripleClick.stop();
+        const Row r = rowAt(rowOfPosition(at));
+        m_cursor.setPosition(r.block.position() + r.start);
+        m_cursor.setPosition(r.block.position() + r.end, QTextCursor::KeepAnchor);
+        cursorChanged(old);
+    } else if (event->button() == Qt::LeftButton) {
         const bool extend = event->modifiers() & Qt::ShiftModifier;
         m_cursor.setPosition(at, extend ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
         m_selecting = true;
@@ -878,6 +896,8 @@ void DocumentTextEdit::mouseDoubleClickEvent(QMouseEvent* event)
     const QTextCursor old = m_cursor;
     m_cursor.setPosition(hitTest(event->position().toPoint()));
     m_cursor.select(QTextCursor::WordUnderCursor);
+    m_tripleClick.start(QApplication::doubleClickInterval(), this);
+    m_selecting = false;
     cursorChanged(old);
 }
 
@@ -939,6 +959,10 @@ void DocumentTextEdit::focusOutEvent(QFocusEvent* event)
 
 void DocumentTextEdit::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == m_tripleClick.timerId()) {
+        m_tripleClick.stop();
+        return;
+    }
     if (event->timerId() != m_blink.timerId()) {
         QAbstractScrollArea::timerEvent(event);
         return;

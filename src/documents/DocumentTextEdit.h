@@ -128,6 +128,7 @@ private:
     bool m_caretOn = false;
     bool m_selecting = false;
     QBasicTimer m_blink;
+    QBasicTimer m_tripleClick; // runs for a moment after a double click
     // Input-method composition shown at the caret, not yet in the document.
     QString m_preedit;
     QList<QTextLayout::FormatRange> m_preeditFormats;
