@@ -52,6 +52,7 @@ private slots:
     void inputMethodComposesAtTheCaret();
     void longRowDrawnAsLaidOutWhole_data();
     void longRowDrawnAsLaidOutWhole();
+    void droppedTextGoesWhereDropped();
 };
 
 namespace
@@ -573,6 +574,33 @@ void TestDocument::longRowDrawnAsLaidOutWhole()
         painter.end();
         QCOMPARE(shown, expected);
     }
+}
+
+void TestDocument::droppedTextGoesWhereDropped()
+{
+    MainFixture f;
+    const QString text = longLine();
+    frmDocument* doc = shownDocument(f, text);
+    DocumentTextEdit* edit = doc->txtText;
+    TextArea area(edit);
+    const int at = int(text.indexOf(u'\r')) / 2;
+    area.setSelStart(at);
+    const QPoint point = edit->cursorRect().center();
+    area.setSelStart(at + 1);
+    QMimeData data;
+    data.setText(QStringLiteral("1\r\n2"));
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(edit->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(edit->viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+    QString expected = text;
+    expected.insert(at, QStringLiteral("1\r\n2"));
+    QCOMPARE(area.text(), expected);
+    QCOMPARE(area.selStart(), at + 4);
+    f.trigger("mnuEditUndo");
+    QCOMPARE(area.text(), text);
 }
 
 QUILLMERE_TEST_MAIN(TestDocument)

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDropEvent>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -89,6 +91,7 @@ DocumentTextEdit::DocumentTextEdit(Module1& module, QWidget* parent)
     setAttribute(Qt::WA_InputMethodEnabled);
     setInputMethodHints(Qt::ImhMultiLine);
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
@@ -636,6 +639,9 @@ void DocumentTextEdit::paintRow(QPainter& painter, int row, const QRect& exposed
         const int at = toWindow(caret) + (preeditInWindow ? m_preeditCursor : 0);
         layout.drawCursor(&painter, offset, at, 1);
     }
+    const int drop = m_dropAt - blockPos;
+    if (m_dropAt >= 0 && drop >= std::max(a, r.start) && drop <= b)
+        layout.drawCursor(&painter, offset, toWindow(drop), 1);
 }
 
 void DocumentTextEdit::resizeEvent(QResizeEvent* event)
@@ -857,6 +863,11 @@ void DocumentTextEdit::mousePressEvent(QMouseEvent* event)
         m_cursor.setPosition(r.block.position() + r.start);
         m_cursor.setPosition(r.block.position() + r.end, QTextCursor::KeepAnchor);
         cursorChanged(old);
+    } else if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) &&
+               m_cursor.hasSelection() && at >= m_cursor.selectionStart() &&
+               at < m_cursor.selectionEnd()) {
+        m_mayDrag = true;
+        m_pressedAt = event->position().toPoint();
     } else if (event->button() == Qt::LeftButton) {
         const bool extend = event->modifiers() & Qt::ShiftModifier;
         m_cursor.setPosition(at, extend ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
@@ -871,6 +882,23 @@ void DocumentTextEdit::mousePressEvent(QMouseEvent* event)
 
 void DocumentTextEdit::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_mayDrag && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - m_pressedAt).manhattanLength() >=
+            QApplication::startDragDistance()) {
+        // The selected text goes where it is dropped.
+        m_mayDrag = false;
+        auto* drag = new QDrag(this);
+        auto* data = new QMimeData;
+        data->setText(withPlainLineEnds(m_cursor.selectedText()));
+        drag->setMimeData(data);
+        if (drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction) == Qt::MoveAction) {
+            // Moved into another program.
+            const QTextCursor old = m_cursor;
+            m_cursor.removeSelectedText();
+            cursorChanged(old);
+        }
+        return;
+    }
     if (!m_selecting || !(event->buttons() & Qt::LeftButton))
         return;
     const QTextCursor old = m_cursor;
@@ -883,6 +911,13 @@ void DocumentTextEdit::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    if (m_mayDrag) {
+        // A click inside the selection without a drag puts the caret there.
+        m_mayDrag = false;
+        const QTextCursor old = m_cursor;
+        m_cursor.setPosition(hitTest(event->position().toPoint()));
+        cursorChanged(old);
+    }
     m_selecting = false;
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (m_cursor.hasSelection() && clipboard->supportsSelection())
@@ -928,6 +963,61 @@ QMenu* DocumentTextEdit::createContextMenu()
     menu->addSeparator();
     add("Select All", QKeySequence::SelectAll, !m_doc->isEmpty(), &DocumentTextEdit::selectAll);
     return menu;
+}
+
+void DocumentTextEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasText())
+        event->acceptProposedAction();
+}
+
+void DocumentTextEdit::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!event->mimeData()->hasText())
+        return;
+    event->acceptProposedAction();
+    // A caret shows where the text would go.
+    const int at = hitTest(event->position().toPoint());
+    if (at != m_dropAt) {
+        m_dropAt = at;
+        viewport()->update();
+    }
+}
+
+void DocumentTextEdit::dragLeaveEvent(QDragLeaveEvent*)
+{
+    m_dropAt = -1;
+    viewport()->update();
+}
+
+void DocumentTextEdit::dropEvent(QDropEvent* event)
+{
+    m_dropAt = -1;
+    if (!event->mimeData()->hasText())
+        return;
+    const int at = hitTest(event->position().toPoint());
+    const bool move = event->source() == this && event->dropAction() == Qt::MoveAction;
+    if (move && at >= m_cursor.selectionStart() && at <= m_cursor.selectionEnd()) {
+        event->ignore();
+        viewport()->update();
+        return;
+    }
+    QString text = event->mimeData()->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QTextCursor old = m_cursor;
+    QTextCursor target(m_doc);
+    target.setPosition(at);
+    m_cursor.beginEditBlock();
+    if (move)
+        m_cursor.removeSelectedText();
+    target.insertText(text);
+    m_cursor.endEditBlock();
+    m_cursor = target;
+    event->acceptProposedAction();
+    if (move)
+        event->setDropAction(Qt::CopyAction); // the text is moved already: nothing to remove
+    cursorChanged(old);
+    viewport()->update();
 }
 
 void DocumentTextEdit::contextMenuEvent(QContextMenuEvent* event)

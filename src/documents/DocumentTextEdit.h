@@ -59,6 +59,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -127,6 +131,9 @@ private:
     qreal m_desiredX = -1;
     bool m_caretOn = false;
     bool m_selecting = false;
+    bool m_mayDrag = false; // pressed inside the selection: a drag may follow
+    QPoint m_pressedAt;
+    int m_dropAt = -1; // where dragged text would go, or -1
     QBasicTimer m_blink;
     QBasicTimer m_tripleClick; // runs for a moment after a double click
     // Input-method composition shown at the caret, not yet in the document.
