@@ -888,9 +888,9 @@ void DocumentTextEdit::mouseMoveEvent(QMouseEvent* event)
         // The selected text goes where it is dropped.
         m_mayDrag = false;
         auto* drag = new QDrag(this);
-        auto* data = new QMimeData;
-        data->setText(withPlainLineEnds(m_cursor.selectedText()));
-        drag->setMimeData(data);
+        auto* mime = new QMimeData;
+        mime->setText(withPlainLineEnds(m_cursor.selectedText()));
+        drag->setMimeData(mime);
         if (drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction) == Qt::MoveAction) {
             // Moved into another program.
             const QTextCursor old = m_cursor;
