@@ -49,6 +49,7 @@ private slots:
     void toolbarDispatch();
     void toolbarWrapsAtDefaultWidth();
     void toolbarOneRowWhenWide();
+    void picturesForScaledScreens();
     void windowMenuListsAndActivatesChildren();
     void statusBarPanels();
 };
@@ -561,6 +562,25 @@ void TestMainWindow::toolbarOneRowWhenWide()
     for (QToolButton* b : f.main->tbToolBar()->buttons())
         rows.insert(b->y());
     QCOMPARE(rows.size(), 1);
+}
+
+// On a screen scaled by 1.5 or 2 each picture comes from its drawn double-size twin, never
+// blown up from 16 pixels; the buttons keep their 16-pixel pictures.
+void TestMainWindow::picturesForScaledScreens()
+{
+    MainFixture f;
+    for (QToolButton* b : f.main->tbToolBar()->buttons()) {
+        QCOMPARE(b->iconSize(), QSize(16, 16));
+        const QList<QSize> sizes = b->icon().availableSizes();
+        QVERIFY2(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(32, 32)),
+                 qPrintable(b->objectName()));
+        QCOMPARE(b->icon().pixmap(QSize(16, 16), 2.0).size(), QSize(32, 32));
+    }
+    const QList<QSize> appSizes = f.main->windowIcon().availableSizes();
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        QVERIFY2(appSizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+    frmDocument* document = f.newDocument(QString());
+    QVERIFY(document->windowIcon().availableSizes().contains(QSize(64, 64)));
 }
 
 void TestMainWindow::windowMenuListsAndActivatesChildren()

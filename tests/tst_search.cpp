@@ -42,6 +42,7 @@ private slots:
     void enterAndEscapeStartNoCommand();
     void placeSizeAndControls();
     void fixedSingleBorder();
+    void boxesTakeFocusInPlace();
 
     void findFirstFollowsMatchingRule();
     void replaceAllMatchesOldLoop();
@@ -599,6 +600,56 @@ void TestSearch::replaceAllMatchesOldLoop()
             QFAIL(what.constData());
         }
     }
+}
+
+// Where the dialog stood each time one of its boxes took the focus: an input method places its
+// candidate box from the focus-in and does not follow a later move.
+class FocusPlaces : public QObject
+{
+public:
+    QList<QRect> places;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (event->type() == QEvent::FocusIn && box &&
+            qobject_cast<frmSearch*>(box->parentWidget())) {
+            if (QMdiSubWindow* sub = childOf(box))
+                places.append(sub->geometry());
+        }
+        return false;
+    }
+};
+
+void TestSearch::boxesTakeFocusInPlace()
+{
+    MainFixture f(QString(), false);
+    f.showActive();
+    f.newDocument(QStringLiteral("abc"));
+    FocusPlaces focus;
+    qApp->installEventFilter(&focus);
+    const QRect place = platform::twipsToPixelsRect(1000, 4500, 7300, 2000);
+
+    QPointer<frmSearch> dialog = openSearch(f);
+    QVERIFY(dialog->txtKensaku->hasFocus());
+    QVERIFY(!focus.places.isEmpty());
+    for (const QRect& r : std::as_const(focus.places))
+        QCOMPARE(r, place);
+
+    // Opened again after closing, and aimed again while open.
+    childOf(dialog)->close();
+    QTRY_VERIFY(!dialog);
+    f.main->mdiArea()->setActiveSubWindow(f.children().constFirst());
+    focus.places.clear();
+    dialog = openSearch(f);
+    f.main->mdiArea()->setActiveSubWindow(f.children().constFirst());
+    openSearch(f);
+    qApp->removeEventFilter(&focus);
+    QVERIFY(dialog->txtKensaku->hasFocus());
+    QVERIFY(focus.places.size() >= 2);
+    for (const QRect& r : std::as_const(focus.places))
+        QCOMPARE(r, place);
 }
 
 QUILLMERE_TEST_MAIN(TestSearch)

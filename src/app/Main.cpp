@@ -1,11 +1,15 @@
 #include "app/Main.h"
 
 #include "app/frmMain.h"
+#include "documents/DocumentFonts.h"
 #include "frame/Module1.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QTranslator>
+
+#include <cstdio>
 
 QString CommandLineText(const QStringList& arguments)
 {
@@ -19,6 +23,10 @@ int Main(QApplication& app)
     if (qtTranslator.load(QStringLiteral("qtbase_ja"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTranslator);
+
+    // Without a Japanese fixed-width face the columns of a page no longer line up.
+    if (documents::PickDocumentFamily(QFontDatabase::families()).isEmpty())
+        std::fprintf(stderr, "%s\n", documents::MissingFontAdvice.toLocal8Bit().constData());
 
     Module1 module;
     frmMain main(module, CommandLineText(app.arguments()));

@@ -42,7 +42,7 @@ std::span<const MenuEntry> MenuTable()
         {1, "mnuViewToolbar", "ﾂｰﾙ ﾊﾞｰ(&T)", none, &F::mnuViewToolbar_Click, true},
         {1, "mnuViewStatusBar", "ｽﾃｰﾀｽ ﾊﾞｰ(&B)", none, &F::mnuViewStatusBar_Click, true},
         {1, "mnuViewBar2", "-", none, nullptr},
-        {1, "mnuBrowser", "ブラウザ表示", none, nullptr},
+        {1, "mnuBrowser", "ブラウザ表示", none, &F::mnuBrowser_Click},
         {0, "mnuTAG", "タグ挿入", none, nullptr},
         {1, "TAGLink", "リンク", Qt::Key_F1, &F::TAGLink_Click},
         {1, "TAGImage", "画像", Qt::Key_F2, &F::TAGImage_Click},
@@ -63,7 +63,7 @@ std::span<const MenuEntry> MenuTable()
         {1, "TAGRight", "右寄せ", ctrl(Qt::Key_F6), &F::TAGright_Click},
         {1, "mnuTagBar4", "", none, nullptr, false, true},
         {0, "mnuTool", "ツール", none, nullptr},
-        {1, "color", "色の調合", shift(Qt::Key_F1), nullptr},
+        {1, "color", "色の調合", shift(Qt::Key_F1), &F::color_Click},
         {1, "mnuBar1", "-", none, nullptr},
         {1, "table", "表の作成", shift(Qt::Key_F2), nullptr},
         {1, "excel", "CSVﾌｧｲﾙを表に変換", shift(Qt::Key_F3), nullptr},
@@ -77,9 +77,9 @@ std::span<const MenuEntry> MenuTable()
         {1, "mnuWindowTileVertical", "左右に並べて表示(&V)", none, &F::mnuWindowTileVertical_Click},
         {1, "mnuWindowArrangeIcons", "ｱｲｺﾝの整列(&A)", none, &F::mnuWindowArrangeIcons_Click},
         {0, "mnuHelp", "ﾍﾙﾌﾟ(&H)", none, nullptr},
-        {1, "mnuHelpContents", "ヘルプ(&C)", none, nullptr},
+        {1, "mnuHelpContents", "ヘルプ(&C)", none, &F::mnuHelpContents_Click},
         {1, "mnuHelpBar1", "-", none, nullptr},
-        {1, "mnuHelpAbout", "ﾊﾞｰｼﾞｮﾝ情報(&A)Lorvane...", none, nullptr},
+        {1, "mnuHelpAbout", "ﾊﾞｰｼﾞｮﾝ情報(&A)Lorvane...", none, &F::mnuHelpAbout_Click},
     });
     return table;
 }
@@ -110,7 +110,7 @@ std::span<const ToolButtonEntry> ToolbarTable()
         {"Center", "中央", "中央揃え", ":/pictures/center.png", &F::TAGcenter_Click},
         {"Right", "右寄", "右揃え", ":/pictures/right.png", &F::TAGright_Click},
         {"", "", "", "", nullptr},
-        {"color", "色", "色の合成", ":/pictures/color.png", nullptr},
+        {"color", "色", "色の合成", ":/pictures/color.png", &F::color_Click},
         {"TableMaker", "表", "表作成", ":/pictures/table.png", nullptr},
     });
     return table;

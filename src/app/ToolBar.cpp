@@ -2,6 +2,7 @@
 
 #include "app/FlowLayout.h"
 #include "app/MenuTable.h"
+#include "platform/Pictures.h"
 #include "platform/Twips.h"
 
 #include <QToolButton>
@@ -30,7 +31,7 @@ ToolBar::ToolBar(QWidget* parent) : QWidget(parent)
         button->setObjectName(QStringLiteral("tb") + key);
         button->setProperty("key", key);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setIcon(QIcon(QString::fromUtf8(entry.picture)));
+        button->setIcon(platform::Picture(QString::fromUtf8(entry.picture)));
         button->setIconSize(QSize(16, 16));
         button->setText(QString::fromUtf8(entry.caption));
         button->setToolTip(QString::fromUtf8(entry.tooltip));

@@ -1,10 +1,13 @@
 #include "app/frmMain.h"
 
+#include "app/BrowserPreview.h"
 #include "app/MenuTable.h"
 #include "app/StatusBar.h"
 #include "app/ToolBar.h"
 #include "app/WindowArrange.h"
 #include "app/WindowSettings.h"
+#include "app/frmAbout.h"
+#include "app/frmHelp.h"
 #include "documents/ActiveText.h"
 #include "documents/EditCommands.h"
 #include "documents/FileCommands.h"
@@ -13,8 +16,10 @@
 #include "markup/TagCommands.h"
 #include "markup/TagTable.h"
 #include "platform/AppTitle.h"
+#include "platform/Pictures.h"
 #include "platform/SystemColors.h"
 #include "platform/Twips.h"
+#include "tools/frmColor.h"
 #include "tools/frmSearch.h"
 
 #include <QAction>
@@ -79,7 +84,7 @@ frmMain::frmMain(Module1& module, const QString& commandLine)
     m.MainForm = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(platform::AppTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/main.png")));
+    setWindowIcon(platform::AppIcon());
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -171,6 +176,10 @@ QMdiSubWindow* frmMain::AddChild(QWidget* content)
         for (QAction* a : system->actions())
             a->setShortcuts({});
     }
+    // Qt places a child larger than the area at negative coordinates, its icon and caption out
+    // of reach; keep its top-left corner inside, before the focus comes in.
+    if (sub->x() < 0 || sub->y() < 0)
+        sub->move(std::max(sub->x(), 0), std::max(sub->y(), 0));
     sub->show();
     m_mdi->setActiveSubWindow(sub);
     return sub;
@@ -347,6 +356,11 @@ void frmMain::mnuViewStatusBar_Click()
     toggleBar("mnuViewStatusBar", m_statusBar);
 }
 
+void frmMain::mnuBrowser_Click()
+{
+    BrowserPreview(*this);
+}
+
 void frmMain::runTag(const char* item)
 {
     if (const markup::TagEntry* tag = markup::FindTag(QString::fromLatin1(item)))
@@ -420,6 +434,11 @@ void frmMain::frameR_Click()
     markup::frameR(*this);
 }
 
+void frmMain::color_Click()
+{
+    tools::ColorCommand(*this);
+}
+
 void frmMain::mnuWindowCascade_Click()
 {
     m_mdi->cascadeSubWindows();
@@ -438,6 +457,16 @@ void frmMain::mnuWindowTileVertical_Click()
 void frmMain::mnuWindowArrangeIcons_Click()
 {
     ArrangeIcons(m_mdi);
+}
+
+void frmMain::mnuHelpContents_Click()
+{
+    ShowHelpContents(*this);
+}
+
+void frmMain::mnuHelpAbout_Click()
+{
+    ShowAbout(*this);
 }
 
 void frmMain::tbToolBar_ButtonClick(const QString& key)

@@ -54,6 +54,7 @@ public slots:
     void mnuSearch_Click();
     void mnuViewToolbar_Click();
     void mnuViewStatusBar_Click();
+    void mnuBrowser_Click();
     void TAGLink_Click();
     void TAGImage_Click();
     void TAGMail_Click();
@@ -70,10 +71,13 @@ public slots:
     void TAGright_Click();
     void frameC_Click();
     void frameR_Click();
+    void color_Click();
     void mnuWindowCascade_Click();
     void mnuWindowTileHorizontal_Click();
     void mnuWindowTileVertical_Click();
     void mnuWindowArrangeIcons_Click();
+    void mnuHelpContents_Click();
+    void mnuHelpAbout_Click();
     void tbToolBar_ButtonClick(const QString& key);
 
 protected:

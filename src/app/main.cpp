@@ -1,5 +1,6 @@
 #include "app/Main.h"
 #include "platform/AppTitle.h"
+#include "platform/Pictures.h"
 
 #include <QApplication>
 
@@ -7,5 +8,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(platform::AppTitle);
+    // Ties the windows to the desktop entry (its icon and name in docks, the Wayland app id).
+    QGuiApplication::setDesktopFileName(platform::DesktopId);
+    QApplication::setWindowIcon(platform::AppIcon());
     return Main(app);
 }

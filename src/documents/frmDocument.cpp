@@ -1,11 +1,13 @@
 #include "documents/frmDocument.h"
 
 #include "documents/ActiveText.h"
+#include "documents/DocumentFonts.h"
 #include "documents/FileCommands.h"
 #include "documents/TextArea.h"
 #include "frame/MainFrame.h"
 #include "frame/Module1.h"
 #include "platform/Dialogs.h"
+#include "platform/Pictures.h"
 #include "platform/SystemColors.h"
 #include "platform/Twips.h"
 
@@ -18,7 +20,7 @@ frmDocument::frmDocument(Module1& module, QWidget* parent) : QWidget(parent), m(
 {
     setObjectName(QStringLiteral("frmDocument"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/document.png")));
+    setWindowIcon(platform::Picture(QStringLiteral(":/pictures/document.png")));
     txtText = new DocumentTextEdit(m, this);
     QPalette pal = txtText->palette();
     pal.setColor(QPalette::Base, QColor(238, 255, 238));
@@ -32,17 +34,13 @@ frmDocument::frmDocument(Module1& module, QWidget* parent) : QWidget(parent), m(
 
 QFont frmDocument::documentFont()
 {
-    // Both CJK fonts draw ASCII at half and kanji at full width, as a fixed-pitch font should.
     static const QFont font = [] {
-        const QStringList families = QFontDatabase::families();
-        for (const QString& name :
-             {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP")}) {
-            if (families.contains(name)) {
-                QFont f(name);
-                f.setPointSizeF(13.5);
-                f.setStyleHint(QFont::TypeWriter);
-                return f;
-            }
+        const QString family = documents::PickDocumentFamily(QFontDatabase::families());
+        if (!family.isEmpty()) {
+            QFont f(family);
+            f.setPointSizeF(13.5);
+            f.setStyleHint(QFont::TypeWriter);
+            return f;
         }
         QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         f.setPointSizeF(13.5);

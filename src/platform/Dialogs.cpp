@@ -68,6 +68,8 @@ public:
             return std::nullopt;
         return dialog.selectedFiles().constFirst();
     }
+
+    int modal(QDialog& dialog) override { return dialog.exec(); }
 };
 
 QtDialogHost& qtHost()
@@ -98,6 +100,11 @@ void MsgBox(QWidget* owner, const QString& text)
 Answer AskYesNoCancel(QWidget* owner, const QString& text)
 {
     return dialogHost().question(owner, text);
+}
+
+int ShowModal(QDialog& dialog)
+{
+    return dialogHost().modal(dialog);
 }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace platform
@@ -33,6 +34,9 @@ public:
     virtual Answer question(QWidget* owner, const QString& text) = 0;
     // The chosen full path, or nothing when the user cancels.
     virtual std::optional<QString> fileDialog(QWidget* owner, const FileDialogRequest& request) = 0;
+    // A modal dialog of the program's own, owned by its parent; returns when it is closed,
+    // with its result.
+    virtual int modal(QDialog& dialog) = 0;
 };
 
 DialogHost& dialogHost();
@@ -42,5 +46,6 @@ void setDialogHost(DialogHost* host);
 // Message box: caption "Quillmere", the text, OK, no icon.
 void MsgBox(QWidget* owner, const QString& text);
 Answer AskYesNoCancel(QWidget* owner, const QString& text);
+int ShowModal(QDialog& dialog);
 
 } // namespace platform

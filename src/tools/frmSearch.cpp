@@ -5,10 +5,10 @@
 #include "frame/Module1.h"
 #include "frame/ToolWindows.h"
 #include "platform/Dialogs.h"
+#include "platform/Pictures.h"
 #include "platform/Twips.h"
 #include "tools/SearchReplace.h"
 
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,8 +28,8 @@ QRect twips(double left, double top, double width, double height)
 QFont dialogFont(const QFont& base)
 {
     QFont font = base;
-    if (QFontDatabase::families().contains(QStringLiteral("IPAPGothic")))
-        font.setFamily(QStringLiteral("IPAPGothic"));
+    // Named, not looked up: under a Japanese locale the font list calls it "IPA Pゴシック".
+    font.setFamilies({QStringLiteral("IPAPGothic"), base.family()});
     font.setPixelSize(12);
     return font;
 }
@@ -72,7 +72,7 @@ frmSearch::frmSearch(Module1& module, QWidget* parent) : QWidget(parent), m(modu
 {
     setObjectName(QStringLiteral("frmSearch"));
     setWindowTitle(tools::SearchCaption);
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/tool.png")));
+    setWindowIcon(platform::Picture(QStringLiteral(":/pictures/tool.png")));
     setFont(dialogFont(font()));
 
     lblKensaku =
@@ -179,9 +179,13 @@ void SearchCommand(frame::MainFrame& main)
     frmSearch* dialog = OpenSearchDialog(main);
     if (!dialog) {
         dialog = new frmSearch(main.module());
+        // Nothing in it takes the focus before it stands in its place: an input method puts its
+        // candidate box where the focus came in and does not follow the window when it moves.
+        dialog->setEnabled(false);
         QMdiSubWindow* sub = frame::AddToolWindow(main, dialog);
         // After AddChild: the MDI area places a new child itself.
         dialog->Form_Load(sub);
+        dialog->setEnabled(true);
     } else {
         frame::RaiseToolWindow(main, dialog);
     }

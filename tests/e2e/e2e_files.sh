@@ -11,6 +11,9 @@ mkdir -p "$e2e_work/pages"
 page="$e2e_work/pages/page.htm"
 printf 'abc\r\n' >"$page"
 
+# From the pages' folder, where the file dialog opens: a bare name to type shows no completion
+# popup, which could take the Return meant for the dialog.
+cd "$e2e_work/pages"
 e2e_start_program "$page"
 e2e_wait_main
 e2e_focus "$main"
@@ -25,7 +28,7 @@ e2e_key ctrl+n ctrl+s
 e2e_wait_other "file dialog"
 dialog=$other
 e2e_focus "$dialog"
-e2e_type "$e2e_work/pages/new"
+e2e_type new
 e2e_key Return
 e2e_wait_gone "$dialog"
 new_size() { [ -f "$e2e_work/pages/new.htm" ] && [ "$(stat -c %s "$e2e_work/pages/new.htm")" -eq 129 ]; }

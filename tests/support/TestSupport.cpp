@@ -5,6 +5,7 @@
 
 #include "documents/DocumentTextEdit.h"
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,6 +25,8 @@ const char* kindName(ScriptedDialogs::Shown::Kind kind)
         return "question";
     case ScriptedDialogs::Shown::FileDialog:
         return "file dialog";
+    case ScriptedDialogs::Shown::Modal:
+        return "modal dialog";
     }
     return "?";
 }
@@ -36,22 +39,27 @@ ScriptedDialogs& dialogs()
 
 void ScriptedDialogs::expectMessage()
 {
-    m_steps.append(Step{Shown::Message, platform::Answer::Yes, std::nullopt});
+    m_steps.append(Step{Shown::Message, platform::Answer::Yes, std::nullopt, {}});
 }
 
 void ScriptedDialogs::answerQuestion(platform::Answer answer)
 {
-    m_steps.append(Step{Shown::Question, answer, std::nullopt});
+    m_steps.append(Step{Shown::Question, answer, std::nullopt, {}});
 }
 
 void ScriptedDialogs::chooseFile(const QString& path)
 {
-    m_steps.append(Step{Shown::FileDialog, platform::Answer::Yes, path});
+    m_steps.append(Step{Shown::FileDialog, platform::Answer::Yes, path, {}});
 }
 
 void ScriptedDialogs::cancelFile()
 {
-    m_steps.append(Step{Shown::FileDialog, platform::Answer::Cancel, std::nullopt});
+    m_steps.append(Step{Shown::FileDialog, platform::Answer::Cancel, std::nullopt, {}});
+}
+
+void ScriptedDialogs::driveModal(std::function<void(QDialog&)> script)
+{
+    m_steps.append(Step{Shown::Modal, platform::Answer::Yes, std::nullopt, std::move(script)});
 }
 
 QStringList ScriptedDialogs::messages() const
@@ -103,6 +111,21 @@ std::optional<QString> ScriptedDialogs::fileDialog(QWidget*,
     if (!take(Shown::FileDialog, request.nameFilter, step))
         return std::nullopt;
     return step.file;
+}
+
+int ScriptedDialogs::modal(QDialog& dialog)
+{
+    shown.append(Shown{Shown::Modal, dialog.windowTitle(), {}});
+    Step step;
+    if (!take(Shown::Modal, dialog.windowTitle(), step))
+        return QDialog::Rejected;
+    dialog.show();
+    step.script(dialog);
+    if (dialog.isVisible()) {
+        QTest::qFail("the modal dialog was left open", __FILE__, __LINE__);
+        dialog.reject();
+    }
+    return dialog.result();
 }
 
 MainFixture::MainFixture(const QString& commandLine, bool load)

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 class DocumentTextEdit;
@@ -18,8 +19,8 @@ class ScriptedDialogs final : public platform::DialogHost
 {
 public:
     struct Shown {
-        enum Kind { Message, Question, FileDialog } kind;
-        QString text;                        // message or question text
+        enum Kind { Message, Question, FileDialog, Modal } kind;
+        QString text;                        // message or question text, or dialog caption
         platform::FileDialogRequest request; // for file dialogs
     };
 
@@ -27,6 +28,9 @@ public:
     void answerQuestion(platform::Answer answer);
     void chooseFile(const QString& path);
     void cancelFile();
+    // The next modal dialog is shown, without a modal loop of its own, and handed to the
+    // script, which must close it (a key, a button); one left open fails the test.
+    void driveModal(std::function<void(QDialog&)> script);
 
     // What was shown since the last reset, in order.
     QList<Shown> shown;
@@ -38,12 +42,14 @@ public:
     platform::Answer question(QWidget* owner, const QString& text) override;
     std::optional<QString> fileDialog(QWidget* owner,
                                       const platform::FileDialogRequest& request) override;
+    int modal(QDialog& dialog) override;
 
 private:
     struct Step {
         Shown::Kind kind;
         platform::Answer answer = platform::Answer::Cancel;
         std::optional<QString> file;
+        std::function<void(QDialog&)> script;
     };
     bool take(Shown::Kind kind, const QString& what, Step& step);
     QList<Step> m_steps;

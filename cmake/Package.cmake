@@ -1,0 +1,25 @@
+# `cpack -G DEB` in the build folder makes quillmere_VERSION_ARCH.deb for Debian 12.
+set(CPACK_PACKAGE_NAME quillmere)
+set(CPACK_PACKAGE_VENDOR "Quillmere")
+set(CPACK_PACKAGE_CONTACT
+    "Quillmere maintainers <maintainers@users.noreply.c-seed-1355e618.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Japanese-UI editor for hand-written HTML pages")
+set(CPACK_PACKAGE_DESCRIPTION "A small editor for people who keep a home page and type its\n\
+markup themselves. Its interface is in Japanese. Tag commands on function keys\n\
+wrap the selection in markup, templates start a page, and a search dialog finds\n\
+and replaces text.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION editors)
+# The libraries come from dpkg-shlibdeps; the rest the program needs at run time but does not
+# link: the X11 platform plugin, Qt's Japanese texts and the document font.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-ipafont-gothic")
+# Typing Japanese needs an input method with its Qt 6 module.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS
+    "fcitx5-mozc, fcitx5-frontend-qt6, fonts-noto-cjk, fonts-vlgothic")
+
+include(CPack)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace documents
+{
+
+// Japanese faces that draw ASCII at half and kanji at full width, so that the columns of a
+// page line up as in a fixed-pitch font; best first.
+QStringList DocumentFontFamilies();
+
+// The first of them among the installed families, or empty. A face counts by any of its names:
+// under a Japanese locale fontconfig lists IPAGothic as "IPAゴシック".
+QString PickDocumentFamily(const QStringList& installed);
+
+// Said once at start, on standard error, when none of them is installed.
+inline const QString MissingFontAdvice = QStringLiteral(
+    "quillmere: 日本語の等幅フォントがありません。fonts-ipafont-gothic を入れてください "
+    "(no Japanese fixed-width font found: IPAGothic, Noto Sans Mono CJK JP or VL Gothic; "
+    "install fonts-ipafont-gothic)");
+
+} // namespace documents

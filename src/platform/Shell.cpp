@@ -1,0 +1,36 @@
+#include "platform/Shell.h"
+
+#include "platform/ProgramFolder.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace platform
+{
+
+void ShellOpen(const QString& file)
+{
+    const QUrl url = QUrl::fromLocalFile(BesideProgram(file));
+    if (QDesktopServices::openUrl(url))
+        return;
+    // Platforms without desktop services (offscreen, minimal) refuse at once; xdg-open is what
+    // the X11 and Wayland ones start themselves, with the same argument.
+    const QString opener = FindProgram(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty())
+        StartProgram(opener, {QString::fromLatin1(url.toEncoded())}, ProgramFolder());
+}
+
+QString FindProgram(const QString& name)
+{
+    return QStandardPaths::findExecutable(name);
+}
+
+bool StartProgram(const QString& program, const QStringList& arguments,
+                  const QString& workingFolder)
+{
+    return QProcess::startDetached(program, arguments, workingFolder);
+}
+
+} // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform
+{
+
+// Opens a file with the program the desktop associates with it. A name without a folder is
+// taken from the program's folder. No shell is involved, and the outcome is not reported.
+void ShellOpen(const QString& file);
+
+// The full path of a program found on PATH, or empty.
+QString FindProgram(const QString& name);
+
+// Starts a program on its own, without a shell: every argument reaches it as one word. An
+// empty working folder is the current one. False when it could not be started.
+bool StartProgram(const QString& program, const QStringList& arguments = {},
+                  const QString& workingFolder = {});
+
+} // namespace platform
