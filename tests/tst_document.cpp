@@ -5,7 +5,6 @@
 #include "documents/frmDocument.h"
 #include "platform/Twips.h"
 
-#include "documents/DocumentTextEdit.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,13 +1,13 @@
 #include "support/TestSupport.h"
 
 #include "documents/DocumentFile.h"
+#include "documents/DocumentTextEdit.h"
 #include "documents/FileCommands.h"
 #include "documents/TextArea.h"
 #include "markup/Templates.h"
 #include "platform/AppTitle.h"
 #include "platform/Settings.h"
 
-#include "documents/DocumentTextEdit.h"
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>

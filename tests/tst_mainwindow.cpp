@@ -8,13 +8,15 @@
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 
-#include "documents/DocumentTextEdit.h"
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -52,6 +54,11 @@ private slots:
     void picturesForScaledScreens();
     void windowMenuListsAndActivatesChildren();
     void statusBarPanels();
+    void statusPanelsAtWidth_data();
+    void statusPanelsAtWidth();
+    void statusPanelsShowDateAndMinutes();
+    void hiddenMenusOpenNearWindow_data();
+    void hiddenMenusOpenNearWindow();
 };
 
 namespace
@@ -633,6 +640,127 @@ void TestMainWindow::statusBarPanels()
     QVERIFY(bar->panel(3)->text().contains(QLatin1Char(':')));
     for (int i = 1; i <= 3; ++i)
         QVERIFY(bar->panel(i)->sizeHint().width() >= platform::twipsToPixelsX(1440));
+}
+
+void TestMainWindow::statusPanelsAtWidth_data()
+{
+    QTest::addColumn<int>("width"); // of the main window's frame, in pixels
+    QTest::newRow("default width, too narrow for all three") << platform::twipsToPixelsX(3840);
+    QTest::newRow("wide") << 1000;
+    QTest::newRow("narrower than one panel") << 120;
+}
+
+void TestMainWindow::statusPanelsAtWidth()
+{
+    QFETCH(int, width);
+    MainFixture f;
+    f.main->show();
+    f.main->resize(width - (f.main->frameGeometry().width() - f.main->width()), 400);
+    StatusBar* bar = f.main->sbStatusBar();
+    QTRY_COMPARE(bar->width(), f.main->width()); // as wide as the window
+    const int minWidth = platform::twipsToPixelsX(1440);
+    int right = -1;
+    for (int i = 1; i <= 3; ++i) {
+        QLabel* panel = bar->panel(i);
+        const QRect g = panel->geometry();
+        QVERIFY2(g.width() >= minWidth, qPrintable(QString::number(i)));
+        QVERIFY(g.width() >= panel->fontMetrics().horizontalAdvance(panel->text()));
+        QVERIFY(g.left() > right); // side by side, left to right
+        right = g.right();
+        // An inset border on all four sides: the whole height of the bar, nothing over it.
+        QCOMPARE(panel->frameShape(), QFrame::Panel);
+        QCOMPARE(panel->frameShadow(), QFrame::Sunken);
+        QCOMPARE(g.top(), 0);
+        QCOMPARE(g.height(), bar->height());
+        QVERIFY(panel->contentsRect().top() >= panel->frameWidth());
+        QVERIFY(panel->height() - panel->contentsRect().bottom() - 1 >= panel->frameWidth());
+        QVERIFY(panel->width() - panel->contentsRect().right() - 1 >= panel->frameWidth());
+    }
+    const int others = bar->panel(2)->width() + bar->panel(3)->width();
+    if (bar->width() - others > 2 * minWidth) {
+        // The text panel takes what the others leave; the time panel ends at the right.
+        QVERIFY(bar->panel(1)->width() > minWidth);
+        QVERIFY(qAbs(bar->panel(3)->geometry().right() - (bar->width() - 1)) <= 0);
+    } else {
+        QCOMPARE(bar->panel(1)->width(), minWidth); // cut off at the right, not squeezed
+        QVERIFY(bar->panel(3)->geometry().right() >= bar->width());
+    }
+}
+
+void TestMainWindow::statusPanelsShowDateAndMinutes()
+{
+    // The tests run in the C locale, whose short time format carries seconds
+    // ("HH:mm:ss") and whose short date reads "26 Dec 2000".
+    QCOMPARE(QLocale::system().timeFormat(QLocale::ShortFormat), QStringLiteral("HH:mm:ss"));
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const auto dateText = [](QDate d) {
+        return QStringLiteral("%1 %2 %3")
+            .arg(d.day())
+            .arg(QLatin1String(months[d.month() - 1]))
+            .arg(d.year());
+    };
+    const QDate before = QDate::currentDate();
+    MainFixture f;
+    StatusBar* bar = f.main->sbStatusBar();
+    const QString date = bar->panel(2)->text();
+    const QString time = bar->panel(3)->text();
+    const QDate after = QDate::currentDate();
+    QVERIFY2(date == dateText(before) || date == dateText(after), qPrintable(date));
+    static const QRegularExpression hoursAndMinutes(
+        QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]$"));
+    QVERIFY2(hoursAndMinutes.match(time).hasMatch(), qPrintable(time));
+}
+
+void TestMainWindow::hiddenMenusOpenNearWindow_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QList<int>>("keys");  // with Alt for the first
+    QTest::addColumn<bool>("atRightEdge"); // the window stands at the screen's right edge
+    const QList<int> altW{Qt::Key_W};
+    const QList<int> altH{Qt::Key_H};
+    const QList<int> toTool{Qt::Key_W, Qt::Key_Left};
+    for (bool edge : {false, true}) {
+        const char* where = edge ? "at the screen's right edge" : "at its default place";
+        QTest::addRow("Window menu by Alt+W, %s", where) << "mnuWindow" << altW << edge;
+        QTest::addRow("Help menu by Alt+H, %s", where) << "mnuHelp" << altH << edge;
+        QTest::addRow("Tool menu by Left from Window, %s", where) << "mnuTool" << toTool << edge;
+    }
+}
+
+void TestMainWindow::hiddenMenusOpenNearWindow()
+{
+    QFETCH(QString, menu);
+    QFETCH(QList<int>, keys);
+    QFETCH(bool, atRightEdge);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (atRightEdge) {
+        const double twipsPerPixel = 1440.0 / platform::logicalDpiX();
+        store("MainLeft", QString::number((screen.right() + 1 - 256) * twipsPerPixel));
+    }
+    MainFixture f;
+    f.showActive();
+    QCOMPARE(f.main->frameGeometry().width(), platform::twipsToPixelsX(3840));
+    auto* extension =
+        f.main->menuBar()->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    QVERIFY(extension && extension->isVisible()); // the default width hides the last menus
+    for (int i = 0; i < keys.size(); ++i)
+        QTest::keyClick(i == 0 ? static_cast<QWidget*>(f.main.get())
+                               : QApplication::activePopupWidget(),
+                        Qt::Key(keys[i]), i == 0 ? Qt::AltModifier : Qt::NoModifier);
+    auto* opened = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(opened);
+    QCOMPARE(opened->objectName(), menu);
+    const QRect g = opened->geometry();
+    const QRect main = f.main->frameGeometry();
+    QVERIFY2(
+        screen.contains(g),
+        qPrintable(
+            QStringLiteral("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())));
+    // Beside the main window, not beyond its right edge.
+    QVERIFY(g.left() <= main.right());
+    QVERIFY(g.top() >= main.top() && g.top() <= main.bottom());
+    opened->close();
 }
 
 QUILLMERE_TEST_MAIN(TestMainWindow)

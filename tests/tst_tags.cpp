@@ -4,7 +4,6 @@
 #include "documents/TextArea.h"
 #include "documents/frmDocument.h"
 
-#include "documents/DocumentTextEdit.h"
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>

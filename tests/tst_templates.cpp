@@ -1,9 +1,9 @@
 #include "support/TestSupport.h"
 
+#include "documents/DocumentTextEdit.h"
 #include "documents/TextArea.h"
 #include "markup/Templates.h"
 
-#include "documents/DocumentTextEdit.h"
 #include <QMdiSubWindow>
 
 class TestTemplates : public QObject

@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "app/BrowserPreview.h"
+#include "app/MenuPlacement.h"
 #include "app/MenuTable.h"
 #include "app/StatusBar.h"
 #include "app/ToolBar.h"
@@ -19,6 +20,7 @@
 #include "platform/Pictures.h"
 #include "platform/SystemColors.h"
 #include "platform/Twips.h"
+#include "platform/WindowFrame.h"
 #include "tools/frmColor.h"
 #include "tools/frmSearch.h"
 
@@ -33,6 +35,7 @@
 #include <QSet>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace
 {
@@ -103,6 +106,7 @@ frmMain::frmMain(Module1& module, const QString& commandLine)
     setStatusBar(m_statusBar);
 
     buildMenus();
+    KeepMenusNearBar(menuBar());
 
     m_dialog.DefaultExt = QStringLiteral("htm");
 }
@@ -237,25 +241,61 @@ void frmMain::MDIForm_Load()
 
 void frmMain::applyFrameGeometry()
 {
-    // The stored place and size are the frame's outer ones.
+    // The stored place and size are the frame's outer ones. Until the window manager has
+    // framed the window its margins are unknown (zero): the place still lands right, since a
+    // window placed before it exists is placed by its frame, and the size is put right once
+    // the frame is known.
+    const QMargins margins = frameMargins();
     move(m_loadedFrame.topLeft());
-    resize(m_loadedFrame.size() - (frameGeometry().size() - size()));
+    resize(m_loadedFrame.size().shrunkBy(margins));
+    m_requestedSize = size();
+}
+
+QMargins frmMain::frameMargins() const
+{
+    if (const std::optional<QMargins> extents = platform::frameExtents(this))
+        return *extents;
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(),
+            frame.right() - client.right(), frame.bottom() - client.bottom()};
 }
 
 void frmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!m_shownOnce && !m_loadedFrame.isNull()) {
-        m_shownOnce = true;
-        applyFrameGeometry();
+    if (m_shownOnce || !windowHandle())
+        return;
+    m_shownOnce = true;
+    // Platforms that know the frame before mapping (offscreen) can be put right at once;
+    // under a window manager the frame is known once the window is exposed.
+    correctFrameGeometry();
+    windowHandle()->installEventFilter(this);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        correctFrameGeometry();
     }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::correctFrameGeometry()
+{
+    // A window that was resized meanwhile (by the user or the window manager) stays so.
+    if (!m_loadedFrame.isNull() && !frameMargins().isNull() && size() == m_requestedSize &&
+        !isMaximized() && !isFullScreen())
+        applyFrameGeometry();
 }
 
 void frmMain::MDIForm_Unload()
 {
     if (isMinimized())
         return;
-    const QRect r = frameGeometry();
+    const QRect r = geometry().marginsAdded(frameMargins());
     // A value whose pixels did not change is written back as it was read, so that twips that
     // fall between two pixels (800 is 53⅓ pixels) do not drift from one run to the next.
     const auto twips = [this](int index, int now, int loaded, double (*convert)(int)) {

@@ -83,6 +83,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
@@ -91,6 +92,8 @@ private:
     void toggleBar(const char* itemName, QWidget* bar);
     void MDIForm_Unload();
     void applyFrameGeometry();
+    QMargins frameMargins() const;
+    void correctFrameGeometry();
 
     Module1& m;
     QString m_commandLine;
@@ -103,5 +106,6 @@ private:
     QList<QAction*> m_windowListActions;
     QRect m_loadedFrame; // in pixels; applied again once the frame's margins are known
     double m_loadedTwips[4] = {};
+    QSize m_requestedSize; // the client size last set from the stored geometry
     bool m_shownOnce = false;
 };

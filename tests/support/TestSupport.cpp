@@ -3,7 +3,6 @@
 #include "documents/frmDocument.h"
 #include "platform/AppTitle.h"
 
-#include "documents/DocumentTextEdit.h"
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>

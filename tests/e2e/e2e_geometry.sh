@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The main window's stored place and size under a real X server: three start/exit cycles
+# without touching the window store exactly what they read, and a maximised exit stores the
+# maximised frame, from which the next start is a normal window of that size.
+# Usage: e2e_geometry.sh PROGRAM openbox|none
+set -uo pipefail
+E2E_PROGRAM=$1
+wm=${2:-openbox}
+. "$(dirname "$0")/lib.sh"
+
+e2e_start_display
+[ "$wm" = openbox ] && e2e_start_wm
+settings="$XDG_CONFIG_HOME/Quillmere/Quillmere.conf"
+mkdir -p "$(dirname "$settings")"
+
+# Writes the four stored values (left top width height, in twips).
+store() {
+    printf '[Settings]\nMainLeft=%s\nMainTop=%s\nMainWidth=%s\nMainHeight=%s\n' "$@" >"$settings"
+}
+
+stored() {
+    local key
+    for key in MainLeft MainTop MainWidth MainHeight; do
+        sed -n "s/^$key=//p" "$settings"
+    done | paste -sd' '
+}
+
+# The outer frame of window $1 as the X server has it: the window manager's frame (the
+# ancestor just below the root), or the window itself without a window manager.
+frame_of() {
+    local w=$1 root parent
+    root=$(xwininfo -root | awk '/Window id:/{print $4}')
+    while parent=$(xwininfo -children -id "$w" | awk '/Parent window id:/{print $4}') &&
+        [ -n "$parent" ] && [ "$parent" != "$root" ]; do
+        w=$parent
+    done
+    xwininfo -id "$w" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+        /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+
+frame_is() {
+    [ "$(frame_of "$main")" = "$1" ]
+}
+
+# Waits until the main window's frame stands at "left top width height" in pixels.
+wait_frame() {
+    e2e_until frame_is "$1" || fail "frame at $(frame_of "$main"), not $1 ($2)"
+}
+
+maximised() {
+    xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT &&
+        xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ
+}
+
+# Three cycles that do nothing with the window: the stored values stay as they were, and the
+# frame stands where they say (15 twips to the pixel).
+store 1500 600 9000 6000
+for cycle in 1 2 3; do
+    e2e_start_program
+    e2e_wait_main
+    wait_frame "100 40 600 400" "start $cycle"
+    e2e_exit
+    [ "$(stored)" = "1500 600 9000 6000" ] || fail "cycle $cycle stored $(stored)"
+done
+
+# The defaults, whose twips fall between pixels (800 is 53⅓), are written back as read.
+rm -f "$settings"
+e2e_start_program
+e2e_wait_main
+wait_frame "53 53 256 341" "first start"
+e2e_exit
+[ "$(stored)" = "800 800 3840 5120" ] || fail "first start stored $(stored)"
+
+if [ "$wm" = openbox ]; then
+    e2e_start_program
+    e2e_wait_main
+    wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz || fail "wmctrl could not maximise"
+    e2e_until maximised || fail "the window manager did not maximise the window"
+    wait_frame "0 0 1280 1024" "maximised"
+    e2e_exit
+    [ "$(stored)" = "0 0 19200 15360" ] || fail "maximised exit stored $(stored)"
+
+    for cycle in 1 2; do
+        e2e_start_program
+        e2e_wait_main
+        wait_frame "0 0 1280 1024" "start $cycle after the maximised exit"
+        maximised && fail "the start after a maximised exit is maximised"
+        e2e_exit
+        [ "$(stored)" = "0 0 19200 15360" ] || fail "start $cycle after the maximised exit stored $(stored)"
+    done
+fi
+echo "e2e: the stored geometry round-trips ($wm)"
