@@ -1,9 +1,9 @@
 // Typing into a document window: a page whose text is one line of about 86,000 characters
 // (a minified page) against the same amount of text in short lines. Per key: the key event
-// and the repaint it causes; also the caret keys, Save-over's read of the text, an idle
-// second with the caret blinking, and opening the page.
+// and the repaint it causes; also the caret keys, Save-over (Ctrl+L) of the page, an idle
+// two seconds with the caret blinking, and opening the page.
 #include "app/frmMain.h"
-#include "documents/TextArea.h"
+#include "documents/FileCommands.h"
 #include "documents/frmDocument.h"
 #include "frame/Module1.h"
 
@@ -72,7 +72,7 @@ double press(QWidget* w, int key, const QString& text = {}, Qt::KeyboardModifier
     return timer.nsecsElapsed() / 1e6;
 }
 
-void run(frmMain& main, const char* name, const QString& page)
+void run(frmMain& main, const QString& path, const char* name, const QString& page)
 {
     std::vector<double> open;
     frmDocument* doc = nullptr;
@@ -82,7 +82,7 @@ void run(frmMain& main, const char* name, const QString& page)
         QApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
-        doc = documents::CreateDocumentWindow(main, QStringLiteral("page.htm"), page);
+        doc = documents::CreateDocumentWindow(main, path, page);
         doc->parentWidget()->showMaximized();
         QApplication::processEvents();
         open.push_back(timer.nsecsElapsed() / 1e6);
@@ -104,8 +104,9 @@ void run(frmMain& main, const char* name, const QString& page)
     for (int i = 0; i < 31; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const QString text = TextArea(edit).text();
-        save.push_back(timer.nsecsElapsed() / 1e6 + (text.isEmpty() ? 1 : 0));
+        documents::SaveOver(main);
+        QApplication::processEvents();
+        save.push_back(timer.nsecsElapsed() / 1e6);
     }
     const double cpu0 = cpuMs();
     QElapsedTimer idle;
@@ -121,7 +122,7 @@ void run(frmMain& main, const char* name, const QString& page)
     show("letter + repaint", stats(keys));
     show("Backspace + repaint", stats(backspace));
     show("Left/Right + repaint", stats(caret));
-    show("whole text read", stats(save));
+    show("Save-over", stats(save));
     std::printf("%-11s %-22s %7.2f ms CPU in 2 s\n", name, "idle, caret blinking", idleCpu);
     delete doc->parentWidget();
     QApplication::processEvents();
@@ -144,7 +145,8 @@ int main(int argc, char** argv)
     main.activateWindow();
     if (!QTest::qWaitForWindowActive(&main))
         std::printf("main window not active: no caret blink\n");
-    run(main, "one line", oneLinePage());
-    run(main, "short lines", shortLinesPage());
+    const QString path = dir.filePath(QStringLiteral("page.htm"));
+    run(main, path, "one line", oneLinePage());
+    run(main, path, "short lines", shortLinesPage());
     return 0;
 }

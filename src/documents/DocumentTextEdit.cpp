@@ -32,12 +32,6 @@ constexpr qreal Slack = 40;
 constexpr int SurroundingChars = 512;
 constexpr int MarkStep = 64;
 
-// A block's widest row, measured when the block last changed.
-struct BlockWidth : QTextBlockUserData {
-    explicit BlockWidth(qreal w) : width(w) {}
-    qreal width;
-};
-
 // The document's layout: rows of one line height, measured by the view. It never lays out a
 // block's QTextLayout, so cursors and edits do not shape the text.
 class RowLayout : public QAbstractTextDocumentLayout
@@ -393,8 +387,8 @@ int DocumentTextEdit::hitTest(const QPoint& p) const
 
 qreal DocumentTextEdit::blockWidth(const QTextBlock& block) const
 {
-    const auto* w = static_cast<const BlockWidth*>(block.userData());
-    return w ? w->width : 0;
+    // A block's widest row in whole pixels, kept in its user state when it last changed.
+    return std::max(0, block.userState());
 }
 
 // ---- changes
@@ -434,11 +428,12 @@ void DocumentTextEdit::documentChanged(int from, int charsRemoved, int charsAdde
             block.setLineCount(lines);
             linesChanged = true;
         }
+        const int width = qCeil(widest);
         const qreal old = blockWidth(block);
-        if (old >= m_maxWidth && widest < old)
+        if (old >= m_maxWidth && width < old)
             rescan = true;
-        m_maxWidth = std::max(m_maxWidth, widest);
-        block.setUserData(new BlockWidth(widest));
+        m_maxWidth = std::max(m_maxWidth, qreal(width));
+        block.setUserState(width);
         if (block == last || !block.next().isValid())
             break;
     }
