@@ -69,7 +69,9 @@ int main()
     }
     file.close();
     bool ok = true;
-    const double read = medianMs([&] { ok = ok && documents::ReadDocumentFile(path).has_value(); });
+    const double read = medianMs([&] {
+        ok = ok && documents::ReadDocumentFile(path).result == documents::ReadResult::Read;
+    });
     if (!ok) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
         return 1;

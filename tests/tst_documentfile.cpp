@@ -1,11 +1,13 @@
 #include "documents/DocumentFile.h"
 #include "markup/Templates.h"
 #include "platform/Cp932.h"
+#include "platform/Files.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,6 +15,9 @@
 #include <iconv.h>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 using documents::DecodeDocumentBytes;
 using documents::EncodeDocumentText;
@@ -20,6 +25,7 @@ using documents::ReadDocumentFile;
 using documents::WriteDocumentFile;
 using platform::DecodeCp932;
 using platform::EncodeCp932;
+using platform::PageEncoding;
 
 namespace
 {
@@ -41,6 +47,15 @@ QString fileHex(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("(cannot read)");
     return hex(file.readAll());
+}
+
+// The text of a file that reads, or nothing.
+std::optional<QString> readText(const QString& path)
+{
+    documents::DocumentRead read = ReadDocumentFile(path);
+    if (read.result != documents::ReadResult::Read)
+        return std::nullopt;
+    return std::move(read.text);
 }
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
@@ -132,6 +147,56 @@ private:
     bool m_ok = false;
 };
 
+// What a save must leave as it was, apart from the bytes.
+struct FileState {
+    ino_t inode = 0;
+    nlink_t links = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+    QByteArray attribute; // user.quillmere, or empty
+
+    static FileState of(const QString& path)
+    {
+        FileState state;
+        struct stat st;
+        const QByteArray name = QFile::encodeName(path);
+        if (::stat(name.constData(), &st) != 0)
+            return state;
+        state.inode = st.st_ino;
+        state.links = st.st_nlink;
+        state.owner = st.st_uid;
+        state.group = st.st_gid;
+        state.mode = st.st_mode & 07777;
+        char value[64];
+        const ssize_t n = ::getxattr(name.constData(), "user.quillmere", value, sizeof value);
+        if (n > 0)
+            state.attribute = QByteArray(value, n);
+        return state;
+    }
+};
+
+constexpr uid_t Nobody = 65534;
+
+// Saves as the user "nobody" through the helper program; false when it did not save.
+bool saveAsNobody(const QString& path, const QByteArray& bytes, const QString& cache)
+{
+    QProcess saver;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+    saver.setProcessEnvironment(env);
+    saver.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=%1").arg(Nobody), QStringLiteral("--regid=%1").arg(Nobody),
+                 QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                 QStringLiteral(QM_SAVE_BYTES), path});
+    if (!saver.waitForStarted())
+        return false;
+    saver.write(bytes);
+    saver.closeWriteChannel();
+    return saver.waitForFinished() && saver.exitStatus() == QProcess::NormalExit &&
+           saver.exitCode() == 0;
+}
+
 } // namespace
 
 class TestDocumentFile : public QObject
@@ -148,6 +213,7 @@ private slots:
     void newPageTemplateGetsFinalLineEnd();
     void decodeMatchesIconv();
     void encodeMatchesIconv();
+    void keptByteStaysApart();
     void readFailure_data();
     void readFailure();
     void failedWriteLeavesFilesAlone_data();
@@ -155,6 +221,13 @@ private slots:
     void writeCutShortLeavesOldFile_data();
     void writeCutShortLeavesOldFile();
     void saveReplacesLongerFile();
+    void pageEncoding_data();
+    void pageEncoding();
+    void utf8RoundTrip_data();
+    void utf8RoundTrip();
+    void utf8KeptBytesJoinedByAnEdit();
+    void saveKeepsWhatTheFileHad_data();
+    void saveKeepsWhatTheFileHad();
     void documentAtSizeLimit_data();
     void documentAtSizeLimit();
 };
@@ -201,7 +274,13 @@ void TestDocumentFile::roundTrip_data()
     QTest::newRow("lone lead byte at the end")
         << fixture("lone-lead-at-end.htm") << QByteArrayLiteral("<P>\r\n\x82\r\n");
     QTest::newRow("NUL bytes") << fixture("nul-bytes.htm") << QByteArrayLiteral("a\0b\r\n\0\r\n");
-    // No detection: a UTF-8 page opens as CP932 text, and saving it unchanged gives it back.
+    // The character after a kept byte keeps a code that does not pair with it.
+    QTest::newRow("kept EE before ￢ from EE F9")
+        << fixture("kept-before-duplicate.htm") << QByteArrayLiteral("\xee\xee\xf9\r\n");
+    QTest::newRow("kept 87 84 EA before IBM extension ∵ Ⅰ")
+        << fixture("kept-before-ibm-extension.htm")
+        << QByteArrayLiteral("\x87\xfa\x5b\r\n\x84\xfa\x4a\r\n\xea\xfa\x5b\r\n");
+    // A UTF-8 page opens as UTF-8, and saving it unchanged gives it back.
     QTest::newRow("UTF-8 file")
         << fixture("utf8.htm")
         << QStringLiteral("<TITLE>日本語のページ</TITLE>\r\n<P>ＵＴＦ－８で書いた、ソ表①ｱ</P>\r\n")
@@ -213,19 +292,19 @@ void TestDocumentFile::roundTrip()
     QFETCH(QString, path);
     QFETCH(QByteArray, saved);
 
-    const std::optional<QString> text = ReadDocumentFile(path);
-    QVERIFY2(text, qPrintable(path));
+    const documents::DocumentRead read = ReadDocumentFile(path);
+    QVERIFY2(read.result == documents::ReadResult::Read, qPrintable(path));
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString target = dir.filePath(QFileInfo(path).fileName());
-    QVERIFY(WriteDocumentFile(target, *text));
+    QVERIFY(WriteDocumentFile(target, read.text, read.format));
     QCOMPARE(fileHex(target), hex(saved));
 
     // What was saved opens as the same text: the save lost nothing that was shown.
-    const std::optional<QString> reopened = ReadDocumentFile(target);
+    const std::optional<QString> reopened = readText(target);
     QVERIFY(reopened);
-    QCOMPARE(codes(*reopened), codes(*text));
+    QCOMPARE(codes(*reopened), codes(read.text));
 }
 
 void TestDocumentFile::decodedText_data()
@@ -310,8 +389,19 @@ void TestDocumentFile::encodedText_data()
         << QByteArrayLiteral("&#55357;a\r\n");
     QTest::newRow("lone surrogate below the kept range")
         << kept(0x41) << QByteArrayLiteral("&#56385;\r\n");
+    QTest::newRow("lone surrogate of a byte that decodes")
+        << kept(0xb1) << QByteArrayLiteral("&#56497;\r\n");
     QTest::newRow("kept bytes U+DC80 U+DCFF")
         << kept(0x80) + kept(0xff) << QByteArrayLiteral("\x80\xff\r\n");
+    QTest::newRow("kept byte before a duplicate takes the code that stays apart")
+        << kept(0xee) + QStringLiteral("￢") << QByteArrayLiteral("\xee\xee\xf9\r\n");
+    // An edit put them together: the user's A stays A, the kept byte is what a browser shows.
+    QTest::newRow("kept lead byte before an A it would pair with")
+        << kept(0x81) + QStringLiteral("A\r\n") << QByteArrayLiteral("&#65533;A\r\n");
+    QTest::newRow("kept lead byte before a kept byte it would pair with")
+        << kept(0x81) + kept(0x81) << QByteArrayLiteral("&#65533;\x81\r\n");
+    QTest::newRow("kept lead byte before a character with no code")
+        << kept(0x81) + QStringLiteral("€") << QByteArrayLiteral("\x81&#8364;\r\n");
     QTest::newRow("empty text writes nothing") << QString() << QByteArray();
     QTest::newRow("final CR LF is not doubled")
         << QStringLiteral("a\r\n") << QByteArrayLiteral("a\r\n");
@@ -403,6 +493,34 @@ void TestDocumentFile::encodeMatchesIconv()
     QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 10).join(u"; ")));
 }
 
+void TestDocumentFile::keptByteStaysApart()
+{
+    // Every byte that is kept, before every code of two bytes: saving gives the same text.
+    QList<uchar> keptBytes;
+    for (int b = 0; b < 256; ++b) {
+        if (DecodeCp932(QByteArray(1, char(b))) == kept(uchar(b)))
+            keptBytes += uchar(b);
+    }
+    QStringList faults;
+    for (int code = 0x8000; code < 0x10000; ++code) {
+        const char codeBytes[2] = {char(code >> 8), char(code & 0xFF)};
+        const QByteArray pair(codeBytes, 2);
+        if (DecodeCp932(pair).size() != 1)
+            continue;
+        for (const uchar b : keptBytes) {
+            const QByteArray bytes = char(b) + pair;
+            const QString text = DecodeCp932(bytes);
+            if (text.front() != kept(b))
+                continue; // b pairs with the lead byte: no kept byte here
+            const QByteArray saved = EncodeCp932(text);
+            if (DecodeCp932(saved) != text)
+                faults += hex(bytes) + QStringLiteral(" saves as ") + hex(saved);
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(": ") +
+                                          faults.mid(0, 10).join(u"; ")));
+}
+
 void TestDocumentFile::readFailure_data()
 {
     QTest::addColumn<QString>("name");
@@ -421,7 +539,7 @@ void TestDocumentFile::readFailure()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
     QVERIFY(writeBytes(dir.filePath(QStringLiteral("file.htm")), "<P>\r\n"));
 
-    QVERIFY(!ReadDocumentFile(dir.filePath(name)).has_value());
+    QCOMPARE(ReadDocumentFile(dir.filePath(name)).result, documents::ReadResult::Unreadable);
 }
 
 void TestDocumentFile::failedWriteLeavesFilesAlone_data()
@@ -503,15 +621,16 @@ void TestDocumentFile::saveReplacesLongerFile()
 void TestDocumentFile::documentAtSizeLimit_data()
 {
     QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("opens");
 
-    // The caller refuses the larger one; reading itself takes any size.
-    QTest::newRow("largest that opens") << documents::MaxDocumentBytes;
-    QTest::newRow("one byte too many") << documents::MaxDocumentBytes + 1;
+    QTest::newRow("largest that opens") << documents::MaxDocumentBytes << true;
+    QTest::newRow("one byte too many") << documents::MaxDocumentBytes + 1 << false;
 }
 
 void TestDocumentFile::documentAtSizeLimit()
 {
     QFETCH(qint64, size);
+    QFETCH(bool, opens);
 
     const QByteArray line = QByteArrayLiteral("<P>\x83\x5c\x95\x5c\xb1</P>\r\n");
     QByteArray bytes = line.repeated(int(size / line.size()));
@@ -523,11 +642,259 @@ void TestDocumentFile::documentAtSizeLimit()
     QVERIFY(writeBytes(path, bytes));
     QCOMPARE(QFileInfo(path).size(), size);
 
-    const std::optional<QString> text = ReadDocumentFile(path);
-    QVERIFY(text);
+    const documents::DocumentRead read = ReadDocumentFile(path);
+    if (!opens) {
+        QCOMPARE(read.result, documents::ReadResult::TooLarge);
+        return;
+    }
+    QCOMPARE(read.result, documents::ReadResult::Read);
     const QString copy = dir.filePath(QStringLiteral("copy.htm"));
-    QVERIFY(WriteDocumentFile(copy, *text));
+    QVERIFY(WriteDocumentFile(copy, read.text));
     QVERIFY2(fileHex(copy) == hex(bytes + "\r\n"), "the copy differs");
+}
+
+void TestDocumentFile::pageEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<PageEncoding>("encoding");
+
+    const QByteArray utf8 = QStringLiteral("<P>日本語</P>\n").toUtf8();
+    QTest::newRow("byte-order mark")
+        << QByteArray("\xef\xbb\xbf<P>\n") << PageEncoding::Utf8WithBom;
+    QTest::newRow("byte-order mark, then bytes that are not UTF-8")
+        << QByteArray("\xef\xbb\xbf\x93\xfa\n") << PageEncoding::Utf8WithBom;
+    QTest::newRow("multi-byte UTF-8") << utf8 << PageEncoding::Utf8;
+    QTest::newRow("ASCII, no declaration")
+        << QByteArray("<HTML>\r\n<P>a</P>\r\n") << PageEncoding::Cp932;
+    QTest::newRow("ASCII, meta charset UTF-8")
+        << QByteArray("<HTML><HEAD><meta charset=\"UTF-8\"></HEAD>\n") << PageEncoding::Utf8;
+    QTest::newRow("ASCII, meta charset=utf8 unquoted")
+        << QByteArray("<META CHARSET=utf8>\n") << PageEncoding::Utf8;
+    QTest::newRow("ASCII, http-equiv Content-Type charset=utf-8")
+        << QByteArray("<META HTTP-EQUIV=\"Content-Type\" "
+                      "CONTENT=\"text/html; charset=utf-8\">\n")
+        << PageEncoding::Utf8;
+    QTest::newRow("ASCII, http-equiv charset=Shift_JIS")
+        << QByteArray("<META HTTP-EQUIV=\"Content-Type\" "
+                      "CONTENT=\"text/html; charset=Shift_JIS\">\n")
+        << PageEncoding::Cp932;
+    QTest::newRow("ASCII, charset=utf-8 outside a meta tag")
+        << QByteArray("<P>charset=utf-8</P>\n") << PageEncoding::Cp932;
+    QTest::newRow("ASCII, declaration past the first 1,024 bytes")
+        << QByteArray(1024, ' ') + "<meta charset=\"utf-8\">" << PageEncoding::Cp932;
+    QTest::newRow("code page 932 Japanese 日本語")
+        << QByteArray("<P>\x93\xfa\x96\x7b\x8c\xea</P>\r\n") << PageEncoding::Cp932;
+    // ﾃｽ is C3 BD, which is also UTF-8 for ý: the bytes alone cannot tell.
+    QTest::newRow("half-width katakana ﾃｽ that are valid UTF-8")
+        << QByteArray("\xc3\xbd\r\n") << PageEncoding::Utf8;
+    QTest::newRow("half-width katakana ｱｲｳ that are not UTF-8")
+        << QByteArray("\xb1\xb2\xb3\r\n") << PageEncoding::Cp932;
+    QTest::newRow("invalid UTF-8") << QByteArray("a\xc3(b") << PageEncoding::Cp932;
+    QTest::newRow("overlong UTF-8") << QByteArray("\xc0\xaf") << PageEncoding::Cp932;
+    QTest::newRow("UTF-8 for a surrogate") << QByteArray("\xed\xa0\x80") << PageEncoding::Cp932;
+    QTest::newRow("UTF-8 page with one invalid byte") << utf8 + '\xff' << PageEncoding::Cp932;
+    QTest::newRow("UTF-8 page that declares Shift_JIS")
+        << QStringLiteral("<meta charset=\"Shift_JIS\">日本語").toUtf8() << PageEncoding::Utf8;
+    QTest::newRow("empty") << QByteArray() << PageEncoding::Cp932;
+}
+
+void TestDocumentFile::pageEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(PageEncoding, encoding);
+
+    QCOMPARE(platform::DetectPageEncoding(bytes), encoding);
+}
+
+void TestDocumentFile::utf8RoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("at"); // where the typed text goes in; -1: nothing typed
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("saved");
+
+    const QByteArray lf = QStringLiteral("<P>日本語</P>\n<P>ページ</P>\n").toUtf8();
+    const QByteArray crLf = QStringLiteral("<P>日本語</P>\r\n<P>ページ</P>\r\n").toUtf8();
+    QTest::newRow("LF lines") << lf << -1 << QString() << lf;
+    QTest::newRow("CR LF lines") << crLf << -1 << QString() << crLf;
+    QTest::newRow("byte-order mark")
+        << "\xef\xbb\xbf" + lf << -1 << QString() << "\xef\xbb\xbf" + lf;
+    QTest::newRow("no final line end")
+        << QStringLiteral("<P>日本</P>\n<P>語").toUtf8() << -1 << QString()
+        << QStringLiteral("<P>日本</P>\n<P>語").toUtf8();
+    QTest::newRow("U+FEFF after the byte-order mark")
+        << QByteArray("\xef\xbb\xbf\xef\xbb\xbf<P>\n") << -1 << QString()
+        << QByteArray("\xef\xbb\xbf\xef\xbb\xbf<P>\n");
+    QTest::newRow("lone LF in a CR LF page")
+        << QStringLiteral("<PRE>日\n本</PRE>\r\n").toUtf8() << -1 << QString()
+        << QStringLiteral("<PRE>日\n本</PRE>\r\n").toUtf8();
+    QTest::newRow("byte-order mark and a byte that is not UTF-8")
+        << QByteArray("\xef\xbb\xbf<P>\xff</P>\n") << -1 << QString()
+        << QByteArray("\xef\xbb\xbf<P>\xff</P>\n");
+    QTest::newRow("a line typed into an LF page is written with LF")
+        << lf << 0 << QStringLiteral("<H1>見出し</H1>\r\n")
+        << QStringLiteral("<H1>見出し</H1>\n").toUtf8() + lf;
+    QTest::newRow("a line typed into a CR LF page is written with CR LF")
+        << crLf << 0 << QStringLiteral("<H1>見出し</H1>\r\n")
+        << QStringLiteral("<H1>見出し</H1>\r\n").toUtf8() + crLf;
+    QTest::newRow("日本語 typed into an ASCII page that declares UTF-8")
+        << QByteArray("<meta charset=\"utf-8\">\n<P></P>\n") << 27 << QStringLiteral("日本語")
+        << QStringLiteral("<meta charset=\"utf-8\">\n<P>日本語</P>\n").toUtf8();
+    QTest::newRow("characters code page 932 cannot hold are no references")
+        << lf << 3 << QStringLiteral("€😀¥")
+        << QStringLiteral("<P>€😀¥日本語</P>\n<P>ページ</P>\n").toUtf8();
+}
+
+void TestDocumentFile::utf8RoundTrip()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, at);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, saved);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("page.htm"));
+    QVERIFY(writeBytes(path, bytes));
+    documents::DocumentRead read = ReadDocumentFile(path);
+    QCOMPARE(read.result, documents::ReadResult::Read);
+    QVERIFY(read.format.encoding != PageEncoding::Cp932);
+    // The byte-order mark is no character of the text.
+    QCOMPARE(read.text.startsWith(QChar(0xFEFF)), bytes.startsWith("\xef\xbb\xbf\xef\xbb\xbf"));
+    if (at >= 0)
+        read.text.insert(at, typed);
+
+    QVERIFY(WriteDocumentFile(path, read.text, read.format));
+    QCOMPARE(fileHex(path), hex(saved));
+    // Read again, it is the same text in the same format.
+    const documents::DocumentRead again = ReadDocumentFile(path);
+    QCOMPARE(codes(again.text), codes(read.text));
+    QVERIFY(again.format == read.format);
+}
+
+void TestDocumentFile::utf8KeptBytesJoinedByAnEdit()
+{
+    // E3 and 81 82 were apart (a line end between them was deleted): together they would be
+    // あ, a character the user never saw. The first kept byte gives way.
+    QCOMPARE(hex(platform::EncodeUtf8(kept(0xe3) + kept(0x81) + kept(0x82))),
+             hex("&#65533;\x81\x82"));
+    QCOMPARE(hex(platform::EncodeUtf8(kept(0xe3) + QStringLiteral("A"))), hex("\xe3"
+                                                                              "A"));
+}
+
+void TestDocumentFile::saveKeepsWhatTheFileHad_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("sameInode"); // written in place
+
+    QTest::newRow("own file 0640") << QStringLiteral("0640") << true << false;
+    QTest::newRow("through a symbolic link") << QStringLiteral("symlink") << true << false;
+    QTest::newRow("hard link: both names get the new text")
+        << QStringLiteral("hard link") << true << true;
+    QTest::newRow("extended attribute") << QStringLiteral("xattr") << true << true;
+    QTest::newRow("setuid 4755") << QStringLiteral("4755") << true << false;
+    QTest::newRow("setuid 4755 with a hard link")
+        << QStringLiteral("4755 hard link") << true << true;
+    QTest::newRow("root saves another user's file")
+        << QStringLiteral("other owner") << true << true;
+    QTest::newRow("no write permission bit, root too") << QStringLiteral("0444") << false << true;
+    QTest::newRow("another user saves a writable file")
+        << QStringLiteral("as nobody") << true << true;
+    QTest::newRow("another user, read-only folder, writable file")
+        << QStringLiteral("as nobody, read-only folder") << true << true;
+    QTest::newRow("disk full in the middle of an in-place write")
+        << QStringLiteral("disk full") << false << true;
+}
+
+void TestDocumentFile::saveKeepsWhatTheFileHad()
+{
+    QFETCH(QString, situation);
+    QFETCH(bool, saved);
+    QFETCH(bool, sameInode);
+
+    const bool root = ::geteuid() == 0;
+    const bool asNobody = situation.startsWith(QLatin1String("as nobody"));
+    if ((asNobody || situation == QLatin1String("other owner")) && !root)
+        QSKIP("needs root: the file goes to another user, or the save runs as another one");
+
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QString folder = top.filePath(QStringLiteral("pages"));
+    const QString cache = top.filePath(QStringLiteral("cache"));
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(cache));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    // Others may pass through, so that another user reaches the page.
+    QCOMPARE(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+
+    const QString path = folder + QStringLiteral("/page.htm");
+    const QString twin = folder + QStringLiteral("/twin.htm");
+    const QByteArray old = QByteArrayLiteral("<P>old page\x83\x5c</P>\r\n");
+    QByteArray bytes = QByteArrayLiteral("<P>new \x95\x5c</P>\r\n");
+    QVERIFY(writeBytes(path, old));
+    const QByteArray name = QFile::encodeName(path);
+    QString saveAt = path;
+
+    if (situation == QLatin1String("0640")) {
+        QCOMPARE(::chmod(name.constData(), 0640), 0);
+    } else if (situation == QLatin1String("symlink")) {
+        saveAt = folder + QStringLiteral("/link.htm");
+        QVERIFY(QFile::link(path, saveAt));
+    } else if (situation.contains(QLatin1String("hard link")) ||
+               situation == QLatin1String("disk full")) {
+        QCOMPARE(::link(name.constData(), QFile::encodeName(twin).constData()), 0);
+    } else if (situation == QLatin1String("xattr")) {
+        if (::setxattr(name.constData(), "user.quillmere", "kept", 4, 0) != 0)
+            QSKIP("this file system takes no user extended attributes");
+    } else if (situation == QLatin1String("other owner")) {
+        QCOMPARE(::chown(name.constData(), Nobody, Nobody), 0);
+    } else if (situation == QLatin1String("0444")) {
+        QCOMPARE(::chmod(name.constData(), 0444), 0);
+    } else if (asNobody) {
+        QCOMPARE(::chmod(name.constData(), 0666), 0);
+        QCOMPARE(::chown(QFile::encodeName(cache).constData(), Nobody, Nobody), 0);
+        const mode_t folderMode = situation.contains(QLatin1String("read-only")) ? 0555 : 0777;
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), folderMode), 0);
+    }
+    if (situation.startsWith(QLatin1String("4755")))
+        QCOMPARE(::chmod(name.constData(), 04755), 0);
+    if (situation == QLatin1String("disk full"))
+        bytes = QByteArray(100000, 'x');
+
+    const FileState before = FileState::of(path);
+    const QStringList listed = listing(folder);
+
+    bool result = false;
+    if (asNobody) {
+        result = saveAsNobody(saveAt, bytes, cache);
+    } else if (situation == QLatin1String("disk full")) {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.isSet());
+        result = platform::SaveFileBytes(saveAt, bytes);
+    } else {
+        result = platform::SaveFileBytes(saveAt, bytes);
+    }
+    QCOMPARE(result, saved);
+
+    const QByteArray expected = saved ? bytes : old;
+    QCOMPARE(fileHex(path), hex(expected));
+    if (situation.contains(QLatin1String("hard link")) || situation == QLatin1String("disk full"))
+        QCOMPARE(fileHex(twin), hex(expected));
+    if (situation == QLatin1String("symlink"))
+        QVERIFY(QFileInfo(saveAt).isSymLink());
+
+    const FileState after = FileState::of(path);
+    if (sameInode)
+        QCOMPARE(after.inode, before.inode);
+    QCOMPARE(after.links, before.links);
+    QCOMPARE(after.owner, before.owner);
+    QCOMPARE(after.group, before.group);
+    QCOMPARE(QString::number(after.mode, 8), QString::number(before.mode, 8));
+    QCOMPARE(after.attribute, before.attribute);
+    // No new file, no backup copy left anywhere.
+    QCOMPARE(listing(folder), listed);
+    QCOMPARE(listing(cache + QStringLiteral("/Quillmere")), QStringList());
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDocumentFile)

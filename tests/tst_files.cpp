@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "app/Main.h"
 #include "documents/DocumentFile.h"
 #include "documents/DocumentTextEdit.h"
 #include "documents/FileCommands.h"
@@ -12,7 +13,13 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using platform::Answer;
 
@@ -37,9 +44,14 @@ private slots:
     void failedSaveTellsAndKeepsCaption_data();
     void failedSaveTellsAndKeepsCaption();
     void openAndSaveGivesSameBytes();
+    void editJoinsKeptByteWithNextLine();
+    void utf8PageKeepsItsBytes();
 
     void startupFile_data();
     void startupFile();
+    void badFilesOpenNothing_data();
+    void badFilesOpenNothing();
+    void startupNameNotUtf8();
 
     void closeChangedDocumentAsks_data();
     void closeChangedDocumentAsks();
@@ -76,6 +88,31 @@ TextArea activeArea(MainFixture& f)
 {
     return TextArea(f.activeEdit());
 }
+
+// Ends the test program when what it guards does not return in time: a blocked open() must
+// fail the test, not hang it.
+class HangGuard
+{
+public:
+    explicit HangGuard(unsigned seconds)
+    {
+        std::signal(SIGALRM, &HangGuard::hung);
+        alarm(seconds);
+    }
+    ~HangGuard()
+    {
+        alarm(0);
+        std::signal(SIGALRM, SIG_DFL);
+    }
+
+private:
+    static void hung(int)
+    {
+        const char message[] = "FAIL: opening a bad file did not return\n";
+        [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, message, sizeof message - 1);
+        _exit(2);
+    }
+};
 
 } // namespace
 
@@ -272,6 +309,8 @@ void TestFiles::failedSaveTellsAndKeepsCaption_data()
     QTest::newRow("target is a folder") << QStringLiteral("folder");
     QTest::newRow("path through a file") << QStringLiteral("plain.txt/x.htm");
     QTest::newRow("missing folder") << QStringLiteral("missing/x.htm");
+    // Read-only for every user, root included.
+    QTest::newRow("no write permission bit") << QStringLiteral("read-only.htm");
 }
 
 void TestFiles::failedSaveTellsAndKeepsCaption()
@@ -280,6 +319,9 @@ void TestFiles::failedSaveTellsAndKeepsCaption()
     QDir(g_dir->path()).mkdir(QStringLiteral("folder"));
     writeFile(QStringLiteral("folder/inside.htm"), "old");
     writeFile(QStringLiteral("plain.txt"), "old");
+    const QString readOnly = writeFile(QStringLiteral("read-only.htm"), "old");
+    QVERIFY(
+        QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const QString path = tempPath(target);
     MainFixture f;
     activeArea(f).setSelectedText(QStringLiteral("x"));
@@ -293,6 +335,10 @@ void TestFiles::failedSaveTellsAndKeepsCaption()
     QVERIFY(f.activeEdit()->document()->isModified());
     QCOMPARE(readBytes(tempPath(QStringLiteral("plain.txt"))), QByteArray("old"));
     QCOMPARE(readBytes(tempPath(QStringLiteral("folder/inside.htm"))), QByteArray("old"));
+    QCOMPARE(readBytes(readOnly), QByteArray("old"));
+    struct stat st;
+    QCOMPARE(stat(QFile::encodeName(readOnly).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, 0444u);
 
     // Save-over onto a name that has since become a folder fails the same way.
     QDir(g_dir->path()).mkdir(QStringLiteral("was a file.htm"));
@@ -313,6 +359,49 @@ void TestFiles::openAndSaveGivesSameBytes()
     QCOMPARE(f.children().size(), 1);
     f.trigger("mnuFileSaveOver");
     QCOMPARE(readBytes(path), bytes);
+}
+
+void TestFiles::editJoinsKeptByteWithNextLine()
+{
+    // An undecodable lead byte, then a line "A": deleting the line end puts A right after it.
+    const QString path = writeFile(QStringLiteral("kept.htm"), "\x81\r\nA\r\n");
+    MainFixture f(path);
+    f.showActive();
+    QTest::keyClick(f.activeEdit(), Qt::Key_End);
+    QTest::keyClick(f.activeEdit(), Qt::Key_Delete);
+    f.trigger("mnuFileSaveOver");
+    // The user's A stays A; the kept byte is written as the character a browser shows for it.
+    QCOMPARE(readBytes(path), QByteArray("&#65533;A\r\n"));
+}
+
+void TestFiles::utf8PageKeepsItsBytes()
+{
+    const QByteArray page = QStringLiteral("<P>日本語のページ</P>\n<P>ｱ①</P>\n").toUtf8();
+    const QString path = writeFile(QStringLiteral("utf8.htm"), page);
+    MainFixture f(path);
+    QCOMPARE(activeArea(f).text(), QStringLiteral("<P>日本語のページ</P>\r\n<P>ｱ①</P>\r\n"));
+    f.trigger("mnuFileSaveOver");
+    QCOMPARE(readBytes(path), page);
+
+    // A line typed at the top is written with the page's LF, in UTF-8.
+    f.showActive();
+    typeText(f.activeEdit(), QStringLiteral("見出し"));
+    QTest::keyClick(f.activeEdit(), Qt::Key_Return);
+    f.trigger("mnuFileSaveOver");
+    const QByteArray typed = QStringLiteral("見出し\n").toUtf8() + page;
+    QCOMPARE(readBytes(path), typed);
+
+    // Saved under another name it stays UTF-8; a new page is code page 932.
+    const QString other = tempPath(QStringLiteral("other.htm"));
+    dialogs().chooseFile(other);
+    f.trigger("mnuFileSave");
+    QCOMPARE(readBytes(other), typed);
+    f.trigger("mnuFileNew");
+    activeArea(f).setSelectedText(QStringLiteral("日本"));
+    const QString fresh = tempPath(QStringLiteral("new.htm"));
+    dialogs().chooseFile(fresh);
+    f.trigger("mnuFileSave");
+    QVERIFY(readBytes(fresh).startsWith("\x93\xfa\x96\x7b<HTML>"));
 }
 
 void TestFiles::startupFile_data()
@@ -350,6 +439,112 @@ void TestFiles::startupFile()
         QCOMPARE(f.activeChild()->windowTitle(), line);
         QCOMPARE(activeArea(f).text(), QStringLiteral("<HTML>\r\n"));
     }
+}
+
+void TestFiles::badFilesOpenNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("windows");
+    QTest::addColumn<bool>("message");
+    QTest::newRow("FIFO without a writer") << QStringLiteral("fifo") << 0 << false;
+    QTest::newRow("FIFO with a writer and 300,000 bytes")
+        << QStringLiteral("fifo with writer") << 0 << false;
+    QTest::newRow("/dev/zero") << QStringLiteral("/dev/zero") << 0 << false;
+    QTest::newRow("/dev/urandom") << QStringLiteral("/dev/urandom") << 0 << false;
+    // A size of 0 and more than the limit to read: the check and the read are one.
+    QTest::newRow("says 0 bytes, holds more than the limit")
+        << QStringLiteral("environ") << 0 << true;
+    QTest::newRow("/proc/self/status opens with its text")
+        << QStringLiteral("/proc/self/status") << 1 << false;
+    QTest::newRow("a folder") << QStringLiteral("folder") << 0 << false;
+    QTest::newRow("a symbolic link loop") << QStringLiteral("loop") << 0 << false;
+}
+
+void TestFiles::badFilesOpenNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, windows);
+    QFETCH(bool, message);
+
+    QString path = kind;
+    int writer = -1;
+    QProcess holder;
+    if (kind.startsWith(QLatin1String("fifo"))) {
+        path = tempPath(QStringLiteral("pipe.htm"));
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (kind == QLatin1String("fifo with writer")) {
+            writer = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK);
+            QVERIFY(writer >= 0);
+            const QByteArray bytes(300000, 'a');
+            QVERIFY(write(writer, bytes.constData(), size_t(bytes.size())) > 0);
+        }
+    } else if (kind == QLatin1String("environ")) {
+        // Another process's environment: a /proc file whose size says 0.
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("A"), QString(70000, u'a'));
+        env.insert(QStringLiteral("B"), QString(70000, u'b'));
+        holder.setProcessEnvironment(env);
+        holder.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+        QVERIFY(holder.waitForStarted());
+        path = QStringLiteral("/proc/%1/environ").arg(holder.processId());
+        QCOMPARE(QFileInfo(path).size(), 0);
+    } else if (kind == QLatin1String("folder")) {
+        path = tempPath(QStringLiteral("folder.htm"));
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == QLatin1String("loop")) {
+        path = tempPath(QStringLiteral("loop.htm"));
+        QVERIFY(QFile::link(path, path));
+    }
+
+    {
+        HangGuard guard(20);
+        // Open.
+        MainFixture f(QStringLiteral("none"));
+        dialogs().chooseFile(path);
+        if (message)
+            dialogs().expectMessage();
+        f.trigger("mnuFileOpen");
+        QCOMPARE(f.children().size(), windows);
+        QCOMPARE(dialogs().messages().size(), message ? 1 : 0);
+        dialogs().reset();
+        // The start-up file: the main window comes up whatever the file is.
+        if (message)
+            dialogs().expectMessage();
+        MainFixture g(path);
+        QCOMPARE(g.children().size(), windows);
+        QCOMPARE(dialogs().messages().size(), message ? 1 : 0);
+        if (windows)
+            QVERIFY(activeArea(g).text().startsWith(QLatin1String("Name:")));
+    }
+    if (writer >= 0)
+        ::close(writer);
+    if (holder.state() != QProcess::NotRunning) {
+        holder.kill();
+        holder.waitForFinished();
+    }
+}
+
+void TestFiles::startupNameNotUtf8()
+{
+    // "bad\xFF.htm" beside "bad\uFFFD.htm", the name Qt would make of it.
+    const QByteArray folder = QFile::encodeName(g_dir->path());
+    const QByteArray badName = folder + "/bad\xff.htm";
+    const QString twin = tempPath(QStringLiteral("bad\uFFFD.htm"));
+    writeFile(QStringLiteral("bad\uFFFD.htm"), "twin\r\n");
+    const int fd = ::open(badName.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(write(fd, "real\r\n", 6), 6);
+    ::close(fd);
+
+    const QString commandLine = CommandLineText({"quillmere", badName});
+    QVERIFY(commandLine != twin);
+    MainFixture f(commandLine);
+    QCOMPARE(f.module.CurrentPath, commandLine);
+    QCOMPARE(f.children().size(), 0);
+    QVERIFY(dialogs().messages().isEmpty());
+    QCOMPARE(readBytes(twin), QByteArray("twin\r\n"));
+    // Qt cannot name it to remove it with the folder.
+    QCOMPARE(::unlink(badName.constData()), 0);
 }
 
 void TestFiles::closeChangedDocumentAsks_data()

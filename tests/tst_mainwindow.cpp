@@ -212,10 +212,11 @@ void TestMainWindow::storedValueNotANumber()
 
 void TestMainWindow::commandLineIsKeptWhole()
 {
-    QCOMPARE(CommandLineText({QStringLiteral("quillmere"), QStringLiteral("\"/tmp/a"),
-                              QStringLiteral("b.htm\"")}),
+    QCOMPARE(CommandLineText({"quillmere", "\"/tmp/a", "b.htm\""}),
              QStringLiteral("\"/tmp/a b.htm\""));
-    QCOMPARE(CommandLineText({QStringLiteral("quillmere")}), QString());
+    QCOMPARE(CommandLineText({"quillmere"}), QString());
+    QCOMPARE(CommandLineText({"quillmere", "/tmp/\xe6\x97\xa5 \xe6\x9c\xac.htm"}),
+             QStringLiteral("/tmp/日 本.htm"));
     MainFixture f(QStringLiteral("\"/nowhere/a b.htm\""));
     QCOMPARE(f.module.CurrentPath, QStringLiteral("\"/nowhere/a b.htm\""));
     QCOMPARE(f.children().size(), 0);

@@ -3,6 +3,7 @@
 #include "app/frmMain.h"
 #include "documents/DocumentFonts.h"
 #include "frame/Module1.h"
+#include "platform/Files.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -11,12 +12,12 @@
 
 #include <cstdio>
 
-QString CommandLineText(const QStringList& arguments)
+QString CommandLineText(const QByteArrayList& arguments)
 {
-    return arguments.mid(1).join(QLatin1Char(' '));
+    return platform::DecodeFileName(arguments.mid(1).join(' '));
 }
 
-int Main(QApplication& app)
+int Main(QApplication& app, const QByteArrayList& arguments)
 {
     // Qt's own texts (file dialog, context menus) in Japanese like the rest of the program.
     QTranslator qtTranslator;
@@ -29,7 +30,7 @@ int Main(QApplication& app)
         std::fprintf(stderr, "%s\n", documents::MissingFontAdvice.toLocal8Bit().constData());
 
     Module1 module;
-    frmMain main(module, CommandLineText(app.arguments()));
+    frmMain main(module, CommandLineText(arguments));
     main.MDIForm_Load();
     main.show();
     return app.exec();

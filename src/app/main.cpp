@@ -14,5 +14,10 @@ int main(int argc, char* argv[])
     // Ties the windows to the desktop entry (its icon and name in docks, the Wayland app id).
     QGuiApplication::setDesktopFileName(platform::DesktopId);
     QApplication::setWindowIcon(platform::AppIcon());
-    return Main(app);
+    // The bytes themselves: Qt's arguments() has already turned bad UTF-8 into U+FFFD. Qt has
+    // taken its own options (-style, ...) out of argv by now.
+    QByteArrayList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments += QByteArray(argv[i]);
+    return Main(app, arguments);
 }

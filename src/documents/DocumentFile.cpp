@@ -1,10 +1,9 @@
 #include "documents/DocumentFile.h"
 
 #include "platform/Cp932.h"
+#include "platform/Files.h"
 #include "platform/LineEnds.h"
-
-#include <QFile>
-#include <QSaveFile>
+#include "platform/Utf8.h"
 
 namespace documents
 {
@@ -20,15 +19,43 @@ QString DecodeDocumentBytes(QByteArrayView bytes)
     return text;
 }
 
-std::optional<QString> ReadDocumentFile(const QString& path)
+Page DecodePage(QByteArrayView bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return DecodeDocumentBytes(bytes);
+    const platform::PageEncoding encoding = platform::DetectPageEncoding(bytes);
+    if (encoding == platform::PageEncoding::Cp932)
+        return {DecodeDocumentBytes(bytes), {}};
+    if (encoding == platform::PageEncoding::Utf8WithBom)
+        bytes = bytes.sliced(platform::Utf8Bom.size());
+    const QString text = platform::DecodeUtf8(bytes);
+    const bool lf = !text.contains(u'\r');
+    return {lf ? platform::toCrLf(text) : platform::documentLineEnds(text), {encoding, lf}};
+}
+
+QByteArray EncodePage(const QString& text, const PageFormat& format)
+{
+    if (format.encoding == platform::PageEncoding::Cp932)
+        return EncodeDocumentText(text);
+    QByteArray bytes;
+    if (format.encoding == platform::PageEncoding::Utf8WithBom)
+        bytes = platform::Utf8Bom.toByteArray();
+    bytes += platform::EncodeUtf8(format.lfLineEnds ? platform::crLfToLf(text) : text);
+    return bytes;
+}
+
+DocumentRead ReadDocumentFile(const QString& path)
+{
+    const platform::FileBytes file = platform::ReadRegularFile(path, MaxDocumentBytes);
+    switch (file.status) {
+    case platform::ReadStatus::Read: {
+        Page page = DecodePage(file.bytes);
+        return {ReadResult::Read, std::move(page.text), page.format};
+    }
+    case platform::ReadStatus::TooLarge:
+        return {ReadResult::TooLarge, {}, {}};
+    case platform::ReadStatus::Unreadable:
+        break;
+    }
+    return {};
 }
 
 QByteArray EncodeDocumentText(const QString& text)
@@ -39,20 +66,9 @@ QByteArray EncodeDocumentText(const QString& text)
     return bytes;
 }
 
-bool WriteDocumentFile(const QString& path, const QString& text)
+bool WriteDocumentFile(const QString& path, const QString& text, const PageFormat& format)
 {
-    const QByteArray bytes = EncodeDocumentText(text);
-    QSaveFile file(path);
-    // Unbuffered: with its write buffer Qt 6.4 takes a short write (disk full) in commit() for
-    // success and leaves a cut file. Unbuffered, write() gives the short count back.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    // Only commit() replaces the old file, and it reports a failed flush or rename.
-    return file.commit();
+    return platform::SaveFileBytes(path, EncodePage(text, format));
 }
 
 } // namespace documents

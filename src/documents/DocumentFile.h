@@ -5,25 +5,56 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <optional>
+#include "platform/Utf8.h"
 
 namespace documents
 {
 
-// The largest file that may be opened; the caller checks the size before reading.
+// The largest file that may be opened.
 constexpr qint64 MaxDocumentBytes = 120000;
 
 // Lines end at CR or CR LF (a lone LF stays in the line); each line is decoded from code page
 // 932 and given back followed by CR LF, the last one too. No bytes, no lines: "".
 QString DecodeDocumentBytes(QByteArrayView bytes);
 
-// The whole file decoded as above; nullopt when it cannot be opened or read.
-std::optional<QString> ReadDocumentFile(const QString& path);
-
 // The text in code page 932, with CR LF added unless it is empty or already ends with one.
 QByteArray EncodeDocumentText(const QString& text);
 
-// Writes all or nothing: on any failure an existing file is left as it was.
-bool WriteDocumentFile(const QString& path, const QString& text);
+// How a page's file was written, so that saving writes it the same way. A page that was never
+// a file is code page 932.
+struct PageFormat {
+    platform::PageEncoding encoding = platform::PageEncoding::Cp932;
+    bool lfLineEnds = false; // a UTF-8 page without a CR: its line ends are LF
+    bool operator==(const PageFormat&) const = default;
+};
+
+struct Page {
+    QString text;
+    PageFormat format;
+};
+
+// A code page 932 page as DecodeDocumentBytes reads it; a UTF-8 page (see DetectPageEncoding)
+// without its byte-order mark, its line ends made CR LF and nothing added at its end.
+Page DecodePage(QByteArrayView bytes);
+// The page's bytes as its format says: for UTF-8 its byte-order mark if it had one, LF line
+// ends if it had them, nothing added at its end.
+QByteArray EncodePage(const QString& text, const PageFormat& format);
+
+enum class ReadResult { Read, TooLarge, Unreadable };
+
+struct DocumentRead {
+    ReadResult result = ReadResult::Unreadable;
+    QString text; // when Read
+    PageFormat format;
+};
+
+// The whole file decoded as DecodePage does. Only a regular file of at most MaxDocumentBytes
+// is read; a larger one is TooLarge, anything else (missing, a folder, a pipe, a device)
+// Unreadable.
+DocumentRead ReadDocumentFile(const QString& path);
+
+// Writes all or nothing: on any failure an existing file is left as it was. An existing file
+// keeps its links, owner, group, mode and extended attributes.
+bool WriteDocumentFile(const QString& path, const QString& text, const PageFormat& format = {});
 
 } // namespace documents

@@ -8,7 +8,6 @@
 #include "platform/CommonDialog.h"
 #include "platform/Dialogs.h"
 
-#include <QFileInfo>
 #include <QMdiSubWindow>
 
 namespace documents
@@ -26,19 +25,17 @@ frmDocument* documentOf(QMdiSubWindow* child)
 // Reads the whole file, then decides; the window is made only after a good read.
 void openPath(frame::MainFrame& main, const QString& path)
 {
-    if (QFileInfo(path).size() > MaxDocumentBytes) {
+    const DocumentRead read = ReadDocumentFile(path);
+    if (read.result == ReadResult::TooLarge)
         platform::MsgBox(main.dialogOwner(), TooLargeMessage);
+    if (read.result != ReadResult::Read)
         return;
-    }
-    const std::optional<QString> text = ReadDocumentFile(path);
-    if (!text)
-        return;
-    CreateDocumentWindow(main, path, *text);
+    CreateDocumentWindow(main, path, read.text)->pageFormat = read.format;
 }
 
 bool writeChild(frame::MainFrame& main, frmDocument* doc, const QString& path)
 {
-    if (!WriteDocumentFile(path, TextArea(doc->txtText).text())) {
+    if (!WriteDocumentFile(path, TextArea(doc->txtText).text(), doc->pageFormat)) {
         platform::MsgBox(main.dialogOwner(), SaveFailedMessage(path));
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/DocumentFile.h"
 #include "documents/DocumentTextEdit.h"
 
 #include <QWidget>
@@ -19,6 +20,8 @@ public:
     frmDocument(Module1& module, QWidget* parent = nullptr);
 
     DocumentTextEdit* txtText = nullptr;
+    // How Save writes the page: as its file was, code page 932 for a new page.
+    documents::PageFormat pageFormat;
 
     static QFont documentFont();
     // Like a new MDI child on other systems: three quarters of the frame's client area.

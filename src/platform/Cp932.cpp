@@ -2,9 +2,12 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <iconv.h>
+#include <utility>
+#include <vector>
 
 namespace platform
 {
@@ -104,6 +107,9 @@ const DecodeTables& decodeTables()
 struct EncodeTables {
     // A single byte below 0x100, a lead/trail pair as lead << 8 | trail, or NoCode.
     std::array<quint16, 65536> code;
+    // The other codes of the characters that have several (NEC and IBM duplicates), sorted
+    // by character.
+    std::vector<std::pair<char16_t, quint16>> others;
 
     EncodeTables()
     {
@@ -132,6 +138,33 @@ struct EncodeTables {
             else if (n == 2 && out[0] >= 0x80 && decode.pair[out[0] << 8 | out[1]] == c)
                 code[c] = quint16(out[0] << 8 | out[1]);
         }
+        for (int p = 0; p < 0x10000; ++p) {
+            const char16_t c = decode.pair[p];
+            if (c != NoChar && code[c] != p)
+                others.emplace_back(c, quint16(p));
+        }
+        std::sort(others.begin(), others.end());
+    }
+
+    // True when a kept byte written just before `next` would be read as a pair with it.
+    static bool joins(uchar kept, quint16 next)
+    {
+        const DecodeTables& decode = decodeTables();
+        const uchar first = next < 0x100 ? uchar(next) : uchar(next >> 8);
+        return decode.single[kept] == NoChar && decode.pair[kept << 8 | first] != NoChar;
+    }
+
+    // The code of `c` to write after the kept byte: one that stays apart from it, or NoCode.
+    quint16 codeAfterKept(char16_t c, uchar kept) const
+    {
+        if (!joins(kept, code[c]))
+            return code[c];
+        auto it = std::lower_bound(others.begin(), others.end(), std::pair(c, quint16(0)));
+        for (; it != others.end() && it->first == c; ++it) {
+            if (!joins(kept, it->second))
+                return it->second;
+        }
+        return NoCode;
     }
 };
 
@@ -182,29 +215,54 @@ QByteArray EncodeCp932(QStringView text)
 {
     const EncodeTables& t = encodeTables();
     // Two bytes a character at most, but for references: grow only when they need it.
-    QByteArray bytes(text.size() * 2 + MaxReference, Qt::Uninitialized);
+    constexpr qsizetype Slack = 2 * MaxReference;
+    QByteArray bytes(text.size() * 2 + Slack, Qt::Uninitialized);
     char* out = bytes.data();
-    char* room = bytes.data() + bytes.size() - MaxReference;
+    char* room = bytes.data() + bytes.size() - Slack;
     const char16_t* in = text.utf16();
     const char16_t* const end = in + text.size();
+    // The kept byte written last, while nothing has followed it yet.
+    int lastKept = -1;
+    // A kept byte that would pair with what follows it gives way to what the user sees: it
+    // becomes U+FFFD as a reference, the character a browser shows for such a byte.
+    auto keptGivesWay = [&] {
+        --out;
+        out = writeReference(out, 0xFFFD);
+    };
     while (in != end) {
         if (out > room) {
             const qsizetype used = out - bytes.data();
             bytes.resize(bytes.size() * 2);
             out = bytes.data() + used;
-            room = bytes.data() + bytes.size() - MaxReference;
+            room = bytes.data() + bytes.size() - Slack;
         }
         const char16_t c = *in++;
+        const int kept = std::exchange(lastKept, -1);
         if (QChar::isSurrogate(c)) {
-            if (QChar::isHighSurrogate(c) && in != end && QChar::isLowSurrogate(*in))
+            if (QChar::isHighSurrogate(c) && in != end && QChar::isLowSurrogate(*in)) {
                 out = writeReference(out, QChar::surrogateToUcs4(c, *in++));
-            else if (c >= KeptByteBase + 0x80 && c <= KeptByteBase + 0xFF)
-                *out++ = char(c - KeptByteBase);
-            else
+            } else if (c >= KeptByteBase && c <= KeptByteBase + 0xFF &&
+                       decodeTables().single[c - KeptByteBase] == NoChar) {
+                // Only a byte that reading keeps goes back raw; any other would read back as
+                // a character the text did not have.
+                const uchar byte = uchar(c - KeptByteBase);
+                if (kept >= 0 && EncodeTables::joins(uchar(kept), byte))
+                    keptGivesWay();
+                *out++ = char(byte);
+                lastKept = byte;
+            } else {
                 out = writeReference(out, c);
+            }
             continue;
         }
-        const quint16 code = t.code[c];
+        quint16 code = t.code[c];
+        if (kept >= 0 && code != NoCode) {
+            code = t.codeAfterKept(c, uchar(kept));
+            if (code == NoCode) {
+                keptGivesWay();
+                code = t.code[c];
+            }
+        }
         if (code == NoCode) {
             out = writeReference(out, c);
         } else if (code < 0x100) {

@@ -13,7 +13,10 @@ namespace platform
 QString DecodeCp932(QByteArrayView bytes);
 
 // A character the code page cannot hold is written as "&#N;" (its code point in decimal):
-// a page should never lose text silently on saving.
+// a page should never lose text silently on saving. A kept byte is written back as it was,
+// and the character after it takes the one of its codes that does not pair with it, so that
+// decoding again gives the same text. Where no code keeps them apart (an edit put them
+// together), the kept byte is written as "&#65533;" and the character stays what it is.
 QByteArray EncodeCp932(QStringView text);
 
 } // namespace platform

@@ -21,6 +21,10 @@ trap e2e_cleanup EXIT
 # Stops the test with a reason and what the program wrote on stderr.
 fail() {
     echo "e2e: $*" >&2
+    if [ -n "$e2e_xvfb_pid" ] && ! kill -0 "$e2e_xvfb_pid" 2>/dev/null; then
+        echo "e2e: Xvfb is no longer running; its log:" >&2
+        sed 's/^/  | /' "$e2e_work/xvfb.log" >&2
+    fi
     if [ -s "$e2e_work/app.err" ]; then
         echo "e2e: the program's stderr:" >&2
         sed 's/^/  | /' "$e2e_work/app.err" >&2
@@ -37,14 +41,22 @@ e2e_until() {
     done
 }
 
+e2e_display_answers() {
+    kill -0 "$e2e_xvfb_pid" 2>/dev/null || fail "Xvfb ended: $(cat "$e2e_work/xvfb.log")"
+    xdpyinfo >/dev/null 2>&1
+}
+
 # A display of our own; its number comes from Xvfb itself, so parallel tests never collide.
 e2e_start_display() {
     local fifo="$e2e_work/displayfd" display
     mkfifo "$fifo"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$e2e_work/xvfb.log" 2>&1 &
     e2e_xvfb_pid=$!
-    read -r -t "$E2E_TIMEOUT" display <"$fifo" || fail "Xvfb did not start"
+    read -r -t "$E2E_TIMEOUT" display <"$fifo" || fail "Xvfb did not start: $(cat "$e2e_work/xvfb.log")"
     export DISPLAY=":$display"
+    # Only a server that answers a client is ready; one that lost its display number to another
+    # server starting at the same moment has ended, and says why in its log.
+    e2e_until e2e_display_answers || fail "Xvfb on $DISPLAY does not answer: $(cat "$e2e_work/xvfb.log")"
     export QT_QPA_PLATFORM=xcb
     export XDG_CONFIG_HOME="$e2e_work/config"
     export XDG_RUNTIME_DIR="$e2e_work/runtime"
