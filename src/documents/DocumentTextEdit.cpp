@@ -69,6 +69,23 @@ private:
     DocumentTextEdit* m_view;
 };
 
+// Whether a key event types its text, by the rules of Qt's own text edits.
+bool typedText(const QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.at(0);
+    if (c.category() == QChar::Other_Format) // joiners and direction marks
+        return true;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    // Ctrl and Ctrl+Shift are commands; AltGr (Ctrl+Alt) types.
+    if (mods == Qt::ControlModifier || mods == (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    return c.isPrint() || c.category() == QChar::Other_PrivateUse || c == u'\t' ||
+           (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
+}
+
 QString withPlainLineEnds(QString text)
 {
     text.replace(QChar(ParagraphSeparator), u'\n');
@@ -828,10 +845,8 @@ void DocumentTextEdit::keyPressEvent(QKeyEvent* event)
         m_cursor.insertBlock();
         cursorChanged(old);
     } else if (handleMoveKey(event)) {
-    } else if (const QString text = event->text(); !text.isEmpty() &&
-                                                   (text.at(0).isPrint() || text.at(0) == u'\t') &&
-                                                   !(event->modifiers() & Qt::ControlModifier)) {
-        m_cursor.insertText(text);
+    } else if (typedText(event)) {
+        m_cursor.insertText(event->text());
         cursorChanged(old);
     } else {
         event->ignore();
