@@ -1,5 +1,6 @@
 // Opening a page: read and decode a 120,000-byte file (Shift_JIS, then UTF-8) and fill a
 // document window.
+#include "BenchSupport.h"
 #include "app/frmMain.h"
 #include "documents/DocumentFile.h"
 #include "documents/frmDocument.h"
@@ -54,11 +55,9 @@ void measure(frmMain& main, const QString& label, const QString& path)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchEnvironment environment;
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+    QTemporaryDir& dir = environment.dir;
 
     const QString line = QStringLiteral("<P>ホームページへようこそ。<B>日本語</B>のテキスト、<A "
                                         "href=\"page.htm\">リンク</A></P>");

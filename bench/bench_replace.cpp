@@ -1,5 +1,6 @@
 // Replace All end to end: the search dialog's command on a document window, on a page of
 // 120,000 characters with 40,000 matches and on twice that page.
+#include "BenchSupport.h"
 #include "app/frmMain.h"
 #include "documents/ActiveText.h"
 #include "documents/TextArea.h"
@@ -94,11 +95,8 @@ void runOnce(frmMain& main, Case& c)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchEnvironment environment;
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
 
     Module1 module;
     frmMain main(module, QString());

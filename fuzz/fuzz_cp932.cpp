@@ -1,10 +1,15 @@
 // The code page and UTF-8 both ways, on any bytes: what is read is what a save reads back as,
 // and a save gives every byte back but for the code page's own duplicates. On text typed over
-// kept bytes: every character the user sees is saved.
+// kept bytes: every character the user sees is saved. Read in pieces: the same text and the
+// same comma-separated values as read in one go.
 #include "documents/DocumentFile.h"
 #include "platform/Cp932.h"
 #include "platform/Utf8.h"
+#include "tools/CsvTable.h"
+#include "tools/TableGrid.h"
+#include "tools/ValueReader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +71,54 @@ QString editedText(QByteArrayView bytes)
     return text;
 }
 
+// Every value a reader gives, with how it ended, as one text.
+QString allValues(tools::ValueReader& reader)
+{
+    QString out;
+    while (const std::optional<tools::Value> v = reader.next())
+        out += v->text + QChar(u'\0') + QChar(u'0' + int(v->end)) + QChar(u'\0');
+    return out;
+}
+
+void piecesReadAsWhole(QByteArrayView bytes, const QString& text)
+{
+    if (bytes.isEmpty())
+        return;
+    const qsizetype step = 1 + uchar(bytes[0]) % 7;
+    platform::Cp932Decoder decoder;
+    QString decoded;
+    for (qsizetype i = 0; i < bytes.size(); i += step)
+        decoded += decoder.decode(bytes.sliced(i, std::min(step, bytes.size() - i)));
+    decoded += decoder.finish();
+    if (decoded != text)
+        fail("code page decoded in pieces differs from one go", bytes);
+
+    tools::ValueReader whole(text);
+    qsizetype at = 0;
+    tools::ValueReader pieces([&] {
+        const QString piece = text.mid(at, step);
+        at += piece.size();
+        return piece;
+    });
+    if (allValues(whole) != allValues(pieces))
+        fail("values read in pieces differ from one go", bytes);
+
+    tools::ValueReader csv(text);
+    const auto table = tools::CsvToTable(csv);
+    if (const auto* t = std::get_if<tools::CsvTable>(&table);
+        t && (t->rows < 1 || t->rows > tools::MaxCsvRows || t->columns < 1 ||
+              t->columns > tools::MaxCsvColumns || t->cells.size() != t->rows * t->columns))
+        fail("a CSV table out of its limits", bytes);
+
+    // A grid saved and read again gives its cells back, whatever they hold.
+    tools::ValueReader gridText(text);
+    QStringList cells = tools::ReadGridValues(gridText);
+    cells.resize(tools::GridCells);
+    tools::ValueReader saved(tools::GridFileText(cells));
+    if (tools::ReadGridValues(saved) != cells)
+        fail("a grid saved and read again differs", bytes);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -73,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArrayView bytes(data, qsizetype(size));
 
     const QString text = platform::DecodeCp932(bytes);
+    piecesReadAsWhole(bytes, text);
     const QByteArray saved = platform::EncodeCp932(text);
     if (platform::DecodeCp932(saved) != text)
         fail("decode(encode(decode(x))) differs from decode(x)", bytes);

@@ -65,8 +65,8 @@ std::span<const MenuEntry> MenuTable()
         {0, "mnuTool", "ツール", none, nullptr},
         {1, "color", "色の調合", shift(Qt::Key_F1), &F::color_Click},
         {1, "mnuBar1", "-", none, nullptr},
-        {1, "table", "表の作成", shift(Qt::Key_F2), nullptr},
-        {1, "excel", "CSVﾌｧｲﾙを表に変換", shift(Qt::Key_F3), nullptr},
+        {1, "table", "表の作成", shift(Qt::Key_F2), &F::table_Click},
+        {1, "excel", "CSVﾌｧｲﾙを表に変換", shift(Qt::Key_F3), &F::excel_Click},
         {1, "mnuBar2", "-", none, nullptr},
         {1, "frameC", "フレーム（垂直分割）", shift(Qt::Key_F5), &F::frameC_Click},
         {1, "frameR", "フレーム（水平分割）", shift(Qt::Key_F6), &F::frameR_Click},
@@ -111,7 +111,7 @@ std::span<const ToolButtonEntry> ToolbarTable()
         {"Right", "右寄", "右揃え", ":/pictures/right.png", &F::TAGright_Click},
         {"", "", "", "", nullptr},
         {"color", "色", "色の合成", ":/pictures/color.png", &F::color_Click},
-        {"TableMaker", "表", "表作成", ":/pictures/table.png", nullptr},
+        {"TableMaker", "表", "表作成", ":/pictures/table.png", &F::table_Click},
     });
     return table;
 }

@@ -21,8 +21,10 @@
 #include "platform/SystemColors.h"
 #include "platform/Twips.h"
 #include "platform/WindowFrame.h"
+#include "tools/CsvCommand.h"
 #include "tools/frmColor.h"
 #include "tools/frmSearch.h"
+#include "tools/frmTable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -376,6 +378,16 @@ void frmMain::mnuEditPaste_Click()
 void frmMain::mnuSearch_Click()
 {
     tools::SearchCommand(*this);
+}
+
+void frmMain::table_Click()
+{
+    tools::TableMakerCommand(*this);
+}
+
+void frmMain::excel_Click()
+{
+    tools::ConvertCsvFile(*this);
 }
 
 void frmMain::toggleBar(const char* itemName, QWidget* bar)

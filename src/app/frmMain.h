@@ -52,6 +52,8 @@ public slots:
     void mnuEditCopy_Click();
     void mnuEditPaste_Click();
     void mnuSearch_Click();
+    void table_Click();
+    void excel_Click();
     void mnuViewToolbar_Click();
     void mnuViewStatusBar_Click();
     void mnuBrowser_Click();

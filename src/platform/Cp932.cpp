@@ -187,19 +187,23 @@ char* writeReference(char* out, char32_t c)
 
 } // namespace
 
-QString DecodeCp932(QByteArrayView bytes)
+namespace
+{
+// Decodes into `out`, one UTF-16 unit for every byte or pair. With `holdLast`, a last byte
+// that could begin a pair is not decoded; the result then says so.
+struct Decoded {
+    char16_t* out;
+    bool held;
+};
+Decoded decodeInto(const uchar* in, const uchar* const end, char16_t* out, bool holdLast)
 {
     const DecodeTables& t = decodeTables();
-    // Every byte or pair gives exactly one UTF-16 unit, so the text is never longer.
-    QString text(bytes.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    char16_t* const begin = out;
-    const uchar* in = reinterpret_cast<const uchar*>(bytes.data());
-    const uchar* const end = in + bytes.size();
     while (in != end) {
         const uchar b = *in++;
         char16_t c = t.single[b];
         if (c == NoChar) {
+            if (in == end && holdLast)
+                return {out, true};
             if (in != end && (c = t.pair[b << 8 | *in]) != NoChar)
                 ++in;
             else
@@ -207,8 +211,50 @@ QString DecodeCp932(QByteArrayView bytes)
         }
         *out++ = c;
     }
-    text.truncate(out - begin);
+    return {out, false};
+}
+} // namespace
+
+QString DecodeCp932(QByteArrayView bytes)
+{
+    // Every byte or pair gives exactly one UTF-16 unit, so the text is never longer.
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+    const uchar* in = reinterpret_cast<const uchar*>(bytes.data());
+    const Decoded d = decodeInto(in, in + bytes.size(), begin, false);
+    text.truncate(d.out - begin);
     return text;
+}
+
+QString Cp932Decoder::decode(QByteArrayView piece)
+{
+    if (piece.isEmpty())
+        return {};
+    QByteArray joined;
+    if (m_held >= 0) {
+        joined.reserve(piece.size() + 1);
+        joined.append(char(m_held));
+        joined.append(piece);
+        piece = joined;
+        m_held = -1;
+    }
+    QString text(piece.size(), Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+    const uchar* in = reinterpret_cast<const uchar*>(piece.data());
+    const Decoded d = decodeInto(in, in + piece.size(), begin, true);
+    if (d.held)
+        m_held = in[piece.size() - 1];
+    text.truncate(d.out - begin);
+    return text;
+}
+
+QString Cp932Decoder::finish()
+{
+    if (m_held < 0)
+        return {};
+    const char byte = char(m_held);
+    m_held = -1;
+    return DecodeCp932(QByteArrayView(&byte, 1));
 }
 
 QByteArray EncodeCp932(QStringView text)

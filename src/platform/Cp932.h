@@ -12,6 +12,19 @@ namespace platform
 // decode comes back as the lone surrogate U+DC00 + byte, so that encoding gives it back.
 QString DecodeCp932(QByteArrayView bytes);
 
+// Decodes bytes that come in pieces exactly as DecodeCp932 decodes them joined: a byte at the
+// end of a piece that may begin a pair waits for the next piece.
+class Cp932Decoder
+{
+public:
+    QString decode(QByteArrayView piece);
+    // The byte still waiting at the end of the bytes, if any.
+    QString finish();
+
+private:
+    int m_held = -1;
+};
+
 // A character the code page cannot hold is written as "&#N;" (its code point in decimal):
 // a page should never lose text silently on saving. A kept byte is written back as it was,
 // and the character after it takes the one of its codes that does not pair with it, so that

@@ -3,6 +3,7 @@
 #include "platform/Utf8.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform
 {
@@ -31,6 +33,8 @@ public:
 
     int get() const { return m_fd; }
     bool isOpen() const { return m_fd >= 0; }
+    // Hands the descriptor over, no longer to be closed here.
+    int release() { return std::exchange(m_fd, -1); }
     // Closes now; false when close reports a failed write.
     bool reset(int fd = -1)
     {
@@ -222,22 +226,46 @@ QString DecodeFileName(QByteArrayView name)
     return DecodeUtf8(name);
 }
 
-FileBytes ReadRegularFile(const QString& path, qint64 maxBytes)
+namespace
+{
+// The file at path opened for reading when it is a regular file, or -1; opening never blocks.
+int openRegular(const QString& path)
 {
     const std::optional<QByteArray> name = EncodeFileName(path);
     if (!name)
-        return {};
+        return -1;
     // Looked at by name first only so that no device is ever opened: opening one can do
     // something (a tape rewinds). What counts is the opened file below.
     struct stat st;
     if (::stat(name->constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
+        return -1;
     // Non-blocking, so that a pipe put in its place cannot stop the open.
-    const Fd fd(::open(name->constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    Fd fd(::open(name->constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.isOpen() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
+        return -1;
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return -1;
+    return fd.release();
+}
+} // namespace
+
+bool OpenRegularFile(QFile& file, const QString& path)
+{
+    const int fd = openRegular(path);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+FileBytes ReadRegularFile(const QString& path, qint64 maxBytes)
+{
+    const Fd fd(openRegular(path));
+    if (!fd.isOpen())
         return {};
 
     // One byte more than allowed tells a file that is too large, whatever its size said.

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QFile;
+
 namespace platform
 {
 
@@ -23,6 +25,10 @@ struct FileBytes {
     ReadStatus status = ReadStatus::Unreadable;
     QByteArray bytes; // when Read
 };
+
+// Opens a regular file for reading, decided as ReadRegularFile decides, so that a file that may
+// be long can be read a piece at a time. False for anything else; opening never blocks.
+bool OpenRegularFile(QFile& file, const QString& path);
 
 // Reads a regular file of at most maxBytes bytes. Pipes, devices, folders and anything else
 // that is not a regular file are Unreadable, decided on the opened file itself, and opening

@@ -6,8 +6,8 @@
 #include "frame/ToolWindows.h"
 #include "platform/Dialogs.h"
 #include "platform/Pictures.h"
-#include "platform/Twips.h"
 #include "tools/SearchReplace.h"
+#include "tools/ToolControls.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -19,20 +19,7 @@
 namespace
 {
 
-QRect twips(double left, double top, double width, double height)
-{
-    return platform::twipsToPixelsRect(left, top, width, height);
-}
-
-// A proportional Japanese face at 9 pt (12 px at 96 dpi), as dialogs use.
-QFont dialogFont(const QFont& base)
-{
-    QFont font = base;
-    // Named, not looked up: under a Japanese locale the font list calls it "IPA Pゴシック".
-    font.setFamilies({QStringLiteral("IPAPGothic"), base.family()});
-    font.setPixelSize(12);
-    return font;
-}
+using tools::twips;
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place)
 {
@@ -47,25 +34,6 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const 
     return label;
 }
 
-QLineEdit* makeBox(QWidget* parent, const char* name, const QRect& place)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(place);
-    return box;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& place)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    // Enter and Esc in the dialog start no command.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    button->setGeometry(place);
-    return button;
-}
-
 } // namespace
 
 frmSearch::frmSearch(Module1& module, QWidget* parent) : QWidget(parent), m(module)
@@ -73,22 +41,22 @@ frmSearch::frmSearch(Module1& module, QWidget* parent) : QWidget(parent), m(modu
     setObjectName(QStringLiteral("frmSearch"));
     setWindowTitle(tools::SearchCaption);
     setWindowIcon(platform::Picture(QStringLiteral(":/pictures/tool.png")));
-    setFont(dialogFont(font()));
+    setFont(tools::dialogFont(font()));
 
     lblKensaku =
         makeLabel(this, "lblKensaku", QStringLiteral("検索する文字列"), twips(240, 480, 1290, 165));
-    txtKensaku = makeBox(this, "txtKensaku", twips(1560, 360, 3240, 315));
+    txtKensaku = tools::makeBox(this, QStringLiteral("txtKensaku"), twips(1560, 360, 3240, 315));
     lblOkikae =
         makeLabel(this, "lblOkikae", QStringLiteral("置換後の文字列"), twips(240, 960, 1290, 165));
-    txtOkikae = makeBox(this, "txtOkikae", twips(1560, 840, 3240, 315));
+    txtOkikae = tools::makeBox(this, QStringLiteral("txtOkikae"), twips(1560, 840, 3240, 315));
 
     fraOption = new QGroupBox(this);
     fraOption->setObjectName(QStringLiteral("fraOption"));
     fraOption->setGeometry(twips(5040, 120, 2025, 1260));
-    cmdTugi =
-        makeButton(fraOption, "cmdTugi", QStringLiteral("次を検索"), twips(225, 240, 1575, 390));
-    CmdSubete = makeButton(fraOption, "CmdSubete", QStringLiteral("すべて置換"),
-                           twips(240, 720, 1575, 390));
+    cmdTugi = tools::makeButton(fraOption, QStringLiteral("cmdTugi"), QStringLiteral("次を検索"),
+                                twips(225, 240, 1575, 390));
+    CmdSubete = tools::makeButton(fraOption, QStringLiteral("CmdSubete"),
+                                  QStringLiteral("すべて置換"), twips(240, 720, 1575, 390));
 
     setTabOrder(txtKensaku, txtOkikae);
     setTabOrder(txtOkikae, cmdTugi);

@@ -82,6 +82,10 @@ QMdiSubWindow* addToolChild(frmMain& main, const QString& caption, bool isTextAr
 // Clears the settings store of the program (it lives under a temporary XDG_CONFIG_HOME).
 void clearSettings();
 
+// A file's whole contents written or read; "(cannot read)" for a file that cannot be read.
+bool writeFileBytes(const QString& path, const QByteArray& bytes);
+QByteArray readFileBytes(const QString& path);
+
 // Sends Japanese or other text as key events (QTest::keyClicks aborts on such text).
 void typeText(QWidget* widget, const QString& text);
 

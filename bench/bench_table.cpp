@@ -1,0 +1,54 @@
+// Writing a table of 25 rows by 200 columns into a new document window, end to end: the
+// markup, the window, the one edit and the events that show it.
+#include "BenchSupport.h"
+#include "app/frmMain.h"
+#include "documents/frmDocument.h"
+#include "frame/Module1.h"
+#include "markup/TableWriter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    BenchEnvironment environment;
+    QApplication app(argc, argv);
+
+    QStringList cells;
+    for (int r = 0; r < 25; ++r) {
+        for (int c = 0; c < 200; ++c)
+            cells << QStringLiteral("値%1-%2").arg(r).arg(c);
+    }
+
+    Module1 module;
+    frmMain main(module, QStringLiteral("none"));
+    main.MDIForm_Load();
+    main.show();
+    app.processEvents();
+
+    std::vector<double> times;
+    std::vector<double> cpu;
+    for (int i = 0; i < 21; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuStart = ThreadCpuMs();
+        frmDocument* doc =
+            markup::WriteTableMarkup(main, QStringLiteral("1"), 25, 200,
+                                     [&](int r, int c) { return cells.at(r * 200 + c); });
+        app.processEvents();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        cpu.push_back(ThreadCpuMs() - cpuStart);
+        doc->txtText->document()->setModified(false);
+        delete doc->parentWidget();
+        app.processEvents();
+    }
+    ReportTimes("25 x 200 table into a new window", times);
+    ReportTimes("  processor time", cpu);
+    return 0;
+}

@@ -1,0 +1,57 @@
+#include "tools/CsvCommand.h"
+
+#include "frame/MainFrame.h"
+#include "markup/TableWriter.h"
+#include "platform/CommonDialog.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "tools/CsvTable.h"
+#include "tools/FilePieces.h"
+#include "tools/ValueReader.h"
+#include "tools/frmTable.h"
+
+#include <QFile>
+
+namespace tools
+{
+
+namespace
+{
+
+// The file's table, or why there is none; nothing when the file cannot be read. The file is
+// closed before this returns.
+std::optional<std::variant<CsvTable, NoTable>> readCsvFile(const QString& path)
+{
+    QFile file;
+    if (!platform::OpenRegularFile(file, path))
+        return std::nullopt;
+    FilePieces pieces(file);
+    ValueReader reader([&pieces] { return pieces.next(); });
+    std::variant<CsvTable, NoTable> result = CsvToTable(reader);
+    if (pieces.failed())
+        return std::nullopt;
+    return result;
+}
+
+} // namespace
+
+void ConvertCsvFile(frame::MainFrame& main)
+{
+    platform::CommonDialog& dialog = main.dlgCommonDialog();
+    dialog.Filter = CsvFileFilter;
+    if (!dialog.ShowOpen(main.dialogOwner()) || dialog.FileName.isEmpty())
+        return;
+    const auto result = readCsvFile(dialog.FileName);
+    if (!result)
+        return;
+    if (const NoTable* none = std::get_if<NoTable>(&*result)) {
+        if (*none == NoTable::SingleValue)
+            platform::MsgBox(main.dialogOwner(), NoDataMessage);
+        return;
+    }
+    const CsvTable& table = std::get<CsvTable>(*result);
+    markup::WriteTableMarkup(main, QStringLiteral("1"), table.rows, table.columns,
+                             [&table](int r, int c) { return table.cell(r, c); });
+}
+
+} // namespace tools
