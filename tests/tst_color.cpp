@@ -15,7 +15,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
@@ -513,7 +512,7 @@ void TestColor::routesOpenTheMixer()
     QFETCH(QString, route);
     MainFixture f;
     f.showActive();
-    QPlainTextEdit* edit = f.activeEdit();
+    DocumentTextEdit* edit = f.activeEdit();
     const QString page = edit->toPlainText();
     edit->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), edit);
@@ -573,7 +572,7 @@ void TestColor::tagAndEditCommandsActOnTheBox()
     f.trigger("mnuSearch");
     QCOMPARE(f.module.TargetText.data(), box);
     // The document behind was not touched.
-    QCOMPARE(f.children().constFirst()->widget()->findChild<QPlainTextEdit*>()->toPlainText(),
+    QCOMPARE(f.children().constFirst()->widget()->findChild<DocumentTextEdit*>()->toPlainText(),
              page);
 }
 

@@ -5,13 +5,17 @@
 #include "documents/frmDocument.h"
 #include "platform/Twips.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
-#include <QPlainTextEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
 
 class TestDocument : public QObject
 {
@@ -40,7 +44,45 @@ private slots:
 
     void marginsAndTooSmallWindow();
     void redirectFromTableMaker();
+
+    void longLineTypingAndClicks();
+    void caretKeys_data();
+    void caretKeys();
+    void inputMethodComposesAtTheCaret();
+    void longRowDrawnAsLaidOutWhole_data();
+    void longRowDrawnAsLaidOutWhole();
+    void droppedTextGoesWhereDropped();
 };
+
+namespace
+{
+
+// About 30,000 characters on one line, half-width and full-width mixed, then a short line.
+QString longLine()
+{
+    QString line;
+    while (line.size() < 30000)
+        line += QStringLiteral("みどり町は<B>豊かな自然</B>と町並み｜Open 9:00-17:00. ");
+    return line + QStringLiteral("\r\ntail");
+}
+
+frmDocument* shownDocument(MainFixture& f, const QString& text)
+{
+    f.showActive();
+    frmDocument* doc = f.newDocument(text);
+    f.activeChild()->resize(600, 300);
+    doc->txtText->setFocus();
+    if (!QTest::qWaitFor([doc] { return QApplication::focusWidget() == doc->txtText; }))
+        qWarning("the document did not take the focus");
+    return doc;
+}
+
+bool caretShown(DocumentTextEdit* edit)
+{
+    return edit->viewport()->rect().contains(edit->cursorRect());
+}
+
+} // namespace
 
 void TestDocument::selectionAcrossLineEnds_data()
 {
@@ -362,6 +404,202 @@ void TestDocument::redirectFromTableMaker()
     QVERIFY(f.module.TargetText.isNull());
     documents::RedirectFromTableMaker(f.module);
     QCOMPARE(f.activeChild(), maker);
+}
+
+void TestDocument::longLineTypingAndClicks()
+{
+    MainFixture f;
+    const QString text = longLine();
+    frmDocument* doc = shownDocument(f, text);
+    DocumentTextEdit* edit = doc->txtText;
+    TextArea area(edit);
+    const int end = int(text.indexOf(u'\r'));
+    for (const int at : {end, end / 2, 3}) {
+        area.setSelStart(at);
+        QVERIFY(caretShown(edit));
+        typeText(edit, QStringLiteral("xy"));
+        QCOMPARE(area.selStart(), at + 2);
+        QVERIFY(caretShown(edit));
+        // A click where the caret stands puts it there again.
+        const QPoint caret = edit->cursorRect().center();
+        area.setSelStart(at);
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, caret);
+        QCOMPARE(area.selStart(), at + 2);
+        // Dragging back over the two letters selects them.
+        QTest::mousePress(edit->viewport(), Qt::LeftButton, {}, caret);
+        QTest::mouseMove(edit->viewport(), caret - QPoint(18, 0));
+        QTest::mouseRelease(edit->viewport(), Qt::LeftButton, {}, caret - QPoint(18, 0));
+        QCOMPARE(area.selectedText(), QStringLiteral("xy"));
+        area.setSelStart(at + 2);
+    }
+    QString expected = text;
+    for (const int at : {end, end / 2, 3})
+        expected.insert(at, QStringLiteral("xy"));
+    QCOMPARE(area.text(), expected);
+    // Letters typed in a row go back in one step, as in the platform's edit control.
+    f.trigger("mnuEditUndo");
+    QCOMPARE(area.text(), expected.remove(3, 2));
+}
+
+void TestDocument::caretKeys_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selected");
+    const QString lines = QStringLiteral("abcd\r\nあい\r\nxyz");
+    QTest::newRow("down keeps the column") << lines << 2 << QKeySequence(Qt::Key_Down) << 7 << 0;
+    QTest::newRow("down to a shorter line")
+        << QStringLiteral("abcdef\r\nxy") << 5 << QKeySequence(Qt::Key_Down) << 10 << 0;
+    QTest::newRow("up from the last line") << lines << 12 << QKeySequence(Qt::Key_Up) << 7 << 0;
+    QTest::newRow("end of line") << lines << 6 << QKeySequence(Qt::Key_End) << 8 << 0;
+    QTest::newRow("home with shift")
+        << lines << 8 << QKeySequence(Qt::ShiftModifier | Qt::Key_Home) << 6 << 2;
+    QTest::newRow("end with shift")
+        << lines << 6 << QKeySequence(Qt::ShiftModifier | Qt::Key_End) << 6 << 2;
+    QTest::newRow("lone LF is a row of its own")
+        << QStringLiteral("ab\ncd") << 1 << QKeySequence(Qt::Key_Down) << 4 << 0;
+    QTest::newRow("end stops at a lone LF")
+        << QStringLiteral("ab\ncd") << 0 << QKeySequence(Qt::Key_End) << 2 << 0;
+    const char32_t wide = 0x20B9F; // outside the BMP: a surrogate pair
+    const QString pair = QStringLiteral("a") + QString::fromUcs4(&wide, 1) + QStringLiteral("b");
+    QTest::newRow("right over a surrogate pair")
+        << pair << 1 << QKeySequence(Qt::Key_Right) << 3 << 0;
+    QTest::newRow("long line end")
+        << longLine() << 0 << QKeySequence(Qt::Key_End) << int(longLine().indexOf(u'\r')) << 0;
+    // One full-width character in: under the second half-width one of the next line.
+    QTest::newRow("down from a long line")
+        << longLine() << 1 << QKeySequence(Qt::Key_Down) << int(longLine().indexOf(u'\r')) + 4 << 0;
+}
+
+void TestDocument::caretKeys()
+{
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(QKeySequence, keys);
+    QFETCH(int, selStart);
+    QFETCH(int, selected);
+    MainFixture f;
+    frmDocument* doc = shownDocument(f, text);
+    TextArea area(doc->txtText);
+    area.setSelStart(start);
+    const QKeyCombination key = keys[0];
+    QTest::keyClick(doc->txtText, key.key(), key.keyboardModifiers());
+    QCOMPARE(area.selStart(), selStart);
+    QCOMPARE(area.selLength(), selected);
+    QVERIFY(caretShown(doc->txtText));
+}
+
+void TestDocument::inputMethodComposesAtTheCaret()
+{
+    MainFixture f;
+    const QString text = longLine();
+    frmDocument* doc = shownDocument(f, text);
+    DocumentTextEdit* edit = doc->txtText;
+    TextArea area(edit);
+    const int end = int(text.indexOf(u'\r'));
+    area.setSelStart(end / 2);
+    const QRect before = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+
+    // The composition shows at the caret and moves the caret within it; the text waits.
+    QInputMethodEvent compose(QStringLiteral("にほんご"), {{QInputMethodEvent::Cursor, 4, 1, {}}});
+    QApplication::sendEvent(edit, &compose);
+    QCOMPARE(area.text(), text);
+    const QRect during = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QVERIFY(edit->viewport()->geometry().contains(during));
+    QCOMPARE(during.top(), before.top());
+    QVERIFY(during.left() > before.left());
+    // The input method sees the text around the caret, not the whole line.
+    const QString around = edit->inputMethodQuery(Qt::ImSurroundingText).toString();
+    const int at = edit->inputMethodQuery(Qt::ImCursorPosition).toInt();
+    QVERIFY(around.size() < 2000);
+    QCOMPARE(around.left(at), text.mid(end / 2 - at, at));
+
+    // At the end of the line the composition is still in view.
+    area.setSelStart(end);
+    QApplication::sendEvent(edit, &compose);
+    QVERIFY(edit->viewport()->geometry().contains(
+        edit->inputMethodQuery(Qt::ImCursorRectangle).toRect()));
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("日本語"));
+    QApplication::sendEvent(edit, &commit);
+    QString expected = text;
+    expected.insert(end, QStringLiteral("日本語"));
+    QCOMPARE(area.text(), expected);
+    QCOMPARE(area.selStart(), end + 3);
+    QVERIFY(caretShown(edit));
+}
+
+void TestDocument::longRowDrawnAsLaidOutWhole_data()
+{
+    QTest::addColumn<QString>("line");
+    QString mixed;
+    while (mixed.size() < 3000)
+        mixed += QStringLiteral("みどり町は<B>豊かな自然</B>｜Open 9:00. ");
+    QTest::newRow("half and full width") << mixed;
+    QString tabs;
+    while (tabs.size() < 3000)
+        tabs += QStringLiteral("ab\tあい\tx\t");
+    QTest::newRow("tabs") << tabs;
+}
+
+void TestDocument::longRowDrawnAsLaidOutWhole()
+{
+    QFETCH(QString, line);
+    MainFixture f;
+    f.showActive();
+    frmDocument* doc = f.newDocument(line);
+    f.activeChild()->resize(600, 200);
+    DocumentTextEdit* edit = doc->txtText;
+    edit->clearFocus(); // no caret in the picture
+    QTextLayout whole(line, edit->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    whole.setTextOption(option);
+    whole.beginLayout();
+    whole.createLine().setLineWidth(1e7);
+    whole.endLayout();
+    for (const int scroll : {0, 7001, 20000, edit->horizontalScrollBar()->maximum()}) {
+        edit->horizontalScrollBar()->setValue(scroll);
+        QImage shown = edit->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage expected(shown.size(), QImage::Format_RGB32);
+        expected.setDevicePixelRatio(shown.devicePixelRatio());
+        expected.fill(edit->palette().color(QPalette::Base));
+        QPainter painter(&expected);
+        painter.setPen(edit->palette().color(QPalette::Text));
+        const int margin = int(edit->document()->documentMargin());
+        whole.draw(&painter, QPointF(margin - edit->horizontalScrollBar()->value(), margin));
+        painter.end();
+        QCOMPARE(shown, expected);
+    }
+}
+
+void TestDocument::droppedTextGoesWhereDropped()
+{
+    MainFixture f;
+    const QString text = longLine();
+    frmDocument* doc = shownDocument(f, text);
+    DocumentTextEdit* edit = doc->txtText;
+    TextArea area(edit);
+    const int at = int(text.indexOf(u'\r')) / 2;
+    area.setSelStart(at);
+    const QPoint point = edit->cursorRect().center();
+    area.setSelStart(at + 1);
+    QMimeData data;
+    data.setText(QStringLiteral("1\r\n2"));
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(edit->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(edit->viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+    QString expected = text;
+    expected.insert(at, QStringLiteral("1\r\n2"));
+    QCOMPARE(area.text(), expected);
+    QCOMPARE(area.selStart(), at + 4);
+    f.trigger("mnuEditUndo");
+    QCOMPARE(area.text(), text);
 }
 
 QUILLMERE_TEST_MAIN(TestDocument)

@@ -2,6 +2,7 @@
 
 #include "app/Main.h"
 #include "documents/DocumentFile.h"
+#include "documents/DocumentTextEdit.h"
 #include "documents/FileCommands.h"
 #include "documents/TextArea.h"
 #include "markup/Templates.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 

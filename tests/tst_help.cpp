@@ -13,7 +13,6 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QMdiSubWindow>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -271,7 +270,7 @@ void TestHelp::aboutBlocksMainWindow()
 {
     MainFixture f;
     f.showActive();
-    QPlainTextEdit* edit = f.activeEdit();
+    DocumentTextEdit* edit = f.activeEdit();
     QVERIFY(edit);
     edit->setFocus();
     const QString before = edit->toPlainText();

@@ -15,7 +15,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
@@ -474,7 +473,7 @@ void TestMainWindow::ctrlF4IsLeftAlignNotClose()
 {
     MainFixture f;
     f.showActive();
-    QPlainTextEdit* edit = f.activeEdit();
+    DocumentTextEdit* edit = f.activeEdit();
     edit->setPlainText(QString());
     edit->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), edit);
@@ -521,7 +520,7 @@ void TestMainWindow::toolbarDispatch()
     QFETCH(int, newWindows);
     QFETCH(int, fileDialog);
     MainFixture f;
-    QPlainTextEdit* edit = f.activeEdit();
+    DocumentTextEdit* edit = f.activeEdit();
     edit->setPlainText(QString());
     if (fileDialog >= 0)
         dialogs().cancelFile();

@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -42,7 +41,7 @@ void press(QPushButton* button)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-QString text(QPlainTextEdit* edit)
+QString text(DocumentTextEdit* edit)
 {
     return TextArea(edit).text();
 }
@@ -352,7 +351,7 @@ void TestTableMaker::tableIsOneUndoStep()
     frmTable* table = openTableMaker(f);
     table->inText(153)->setText(QStringLiteral("x"));
     press(table->Command1);
-    QPlainTextEdit* edit = f.activeEdit();
+    DocumentTextEdit* edit = f.activeEdit();
     QVERIFY(edit->document()->isUndoAvailable());
     f.trigger("mnuEditUndo");
     QCOMPARE(text(edit), QString());
@@ -406,7 +405,7 @@ void TestTableMaker::ctrlVInCellDoesNothing()
     MainFixture f;
     f.showActive();
     QApplication::clipboard()->setText(QStringLiteral("clip"));
-    QPlainTextEdit* document = f.activeEdit();
+    DocumentTextEdit* document = f.activeEdit();
     const QString before = text(document);
     QTest::keyClick(f.main.get(), Qt::Key_F2, Qt::ShiftModifier);
     frmTable* table = tools::OpenTableMaker(*f.main);

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPlainTextEdit>
 
 class TestTags : public QObject
 {
@@ -138,7 +137,7 @@ void TestTags::routes()
     const Tag& t = tags()[index];
     MainFixture f;
     f.showActive();
-    QPlainTextEdit* edit = f.newDocument(QString())->txtText;
+    DocumentTextEdit* edit = f.newDocument(QString())->txtText;
     edit->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), edit);
     if (byKey)
@@ -174,7 +173,7 @@ void TestTags::closedTargetDoesNothing()
     for (const Tag& t : tags())
         f.trigger(t.action);
     QCOMPARE(f.activeChild(), maker);
-    QCOMPARE(TextArea(f.children().constFirst()->widget()->findChild<QPlainTextEdit*>()).text(),
+    QCOMPARE(TextArea(f.children().constFirst()->widget()->findChild<DocumentTextEdit*>()).text(),
              QStringLiteral("<HTML>\r\n<HEAD>\r\n<TITLE>タイトル</TITLE>\r\n</HEAD>\r\n"
                             "<BODY bgcolor=\"#FFFFFF\" background=\"\" text=\"#000000\">\r\n"
                             "\r\n\r\n\r\n</BODY>\r\n</HTML>"));

@@ -1,10 +1,10 @@
 #include "support/TestSupport.h"
 
+#include "documents/DocumentTextEdit.h"
 #include "documents/TextArea.h"
 #include "markup/Templates.h"
 
 #include <QMdiSubWindow>
-#include <QPlainTextEdit>
 
 class TestTemplates : public QObject
 {
@@ -135,7 +135,7 @@ void TestTemplates::commandsOpenUntitledWindows()
     QCOMPARE(f.children().size(), 3);
     for (QMdiSubWindow* sub : f.children().mid(1)) {
         QCOMPARE(sub->windowTitle(), QStringLiteral("新規作成.htm"));
-        auto* edit = sub->widget()->findChild<QPlainTextEdit*>(QStringLiteral("txtText"));
+        auto* edit = sub->widget()->findChild<DocumentTextEdit*>(QStringLiteral("txtText"));
         TextArea area(edit);
         QCOMPARE(area.text(), text);
         QCOMPARE(area.selStart(), 0);

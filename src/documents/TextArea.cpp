@@ -1,9 +1,9 @@
 #include "documents/TextArea.h"
 
+#include "documents/DocumentTextEdit.h"
 #include "platform/LineEnds.h"
 
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -20,9 +20,9 @@ QWidget* TextArea::widget() const
     return m_widget.data();
 }
 
-QPlainTextEdit* TextArea::plain() const
+DocumentTextEdit* TextArea::plain() const
 {
-    return qobject_cast<QPlainTextEdit*>(m_widget.data());
+    return qobject_cast<DocumentTextEdit*>(m_widget.data());
 }
 
 QLineEdit* TextArea::line() const
@@ -60,7 +60,7 @@ int TextArea::toWidget(int contractPos) const
 
 QString TextArea::text() const
 {
-    if (QPlainTextEdit* p = plain())
+    if (DocumentTextEdit* p = plain())
         return platform::fromBlockText(p->document()->toRawText());
     if (QLineEdit* l = line())
         return l->text();
@@ -69,7 +69,7 @@ QString TextArea::text() const
 
 void TextArea::setText(const QString& text)
 {
-    if (QPlainTextEdit* p = plain()) {
+    if (DocumentTextEdit* p = plain()) {
         QTextCursor cursor(p->document());
         cursor.beginEditBlock();
         cursor.select(QTextCursor::Document);
@@ -86,7 +86,7 @@ void TextArea::setText(const QString& text)
 
 void TextArea::initText(const QString& text)
 {
-    if (QPlainTextEdit* p = plain()) {
+    if (DocumentTextEdit* p = plain()) {
         p->setPlainText(platform::toBlockText(text));
         p->document()->setModified(false);
         QTextCursor cursor(p->document());
@@ -100,7 +100,7 @@ void TextArea::initText(const QString& text)
 
 QString TextArea::selectedText() const
 {
-    if (QPlainTextEdit* p = plain())
+    if (DocumentTextEdit* p = plain())
         return platform::fromBlockText(p->textCursor().selectedText());
     if (QLineEdit* l = line())
         return l->selectedText();
@@ -109,7 +109,7 @@ QString TextArea::selectedText() const
 
 void TextArea::setSelectedText(const QString& text)
 {
-    if (QPlainTextEdit* p = plain()) {
+    if (DocumentTextEdit* p = plain()) {
         QTextCursor cursor = p->textCursor();
         cursor.insertText(platform::toBlockText(text));
         p->setTextCursor(cursor);
@@ -120,7 +120,7 @@ void TextArea::setSelectedText(const QString& text)
 
 int TextArea::selStart() const
 {
-    if (QPlainTextEdit* p = plain())
+    if (DocumentTextEdit* p = plain())
         return toContract(p->textCursor().selectionStart());
     if (QLineEdit* l = line())
         return l->hasSelectedText() ? l->selectionStart() : l->cursorPosition();
@@ -129,7 +129,7 @@ int TextArea::selStart() const
 
 int TextArea::selLength() const
 {
-    if (QPlainTextEdit* p = plain()) {
+    if (DocumentTextEdit* p = plain()) {
         const QTextCursor cursor = p->textCursor();
         return toContract(cursor.selectionEnd()) - toContract(cursor.selectionStart());
     }
@@ -140,7 +140,7 @@ int TextArea::selLength() const
 
 void TextArea::setSelStart(int start)
 {
-    if (QPlainTextEdit* p = plain()) {
+    if (DocumentTextEdit* p = plain()) {
         QTextCursor cursor(p->document());
         cursor.setPosition(toWidget(start));
         p->setTextCursor(cursor);
@@ -152,7 +152,7 @@ void TextArea::setSelStart(int start)
 void TextArea::setSelLength(int length)
 {
     const int start = selStart();
-    if (QPlainTextEdit* p = plain()) {
+    if (DocumentTextEdit* p = plain()) {
         QTextCursor cursor(p->document());
         cursor.setPosition(toWidget(start));
         cursor.setPosition(toWidget(start + std::max(0, length)), QTextCursor::KeepAnchor);
@@ -170,7 +170,7 @@ void TextArea::setFocus()
 
 void TextArea::undo()
 {
-    if (QPlainTextEdit* p = plain())
+    if (DocumentTextEdit* p = plain())
         p->undo();
     else if (QLineEdit* l = line())
         l->undo();

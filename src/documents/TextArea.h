@@ -4,10 +4,10 @@
 #include <QString>
 
 class QWidget;
-class QPlainTextEdit;
+class DocumentTextEdit;
 class QLineEdit;
 
-// A non-owning handle over a widget named txtText: a QPlainTextEdit in a document, a QLineEdit
+// A non-owning handle over a widget named txtText: a DocumentTextEdit in a document, a QLineEdit
 // in the colour mixer. Texts and positions are in the program's terms: line ends are CR LF and
 // count as two positions. A null handle (or one whose widget is gone) does nothing.
 class TextArea
@@ -40,7 +40,7 @@ public:
     void undo();
 
 private:
-    QPlainTextEdit* plain() const;
+    DocumentTextEdit* plain() const;
     QLineEdit* line() const;
     int toContract(int widgetPos) const;
     int toWidget(int contractPos) const;

@@ -13,53 +13,8 @@
 
 #include <QCloseEvent>
 #include <QFontDatabase>
-#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTextCursor>
-
-DocumentTextEdit::DocumentTextEdit(Module1& module, QWidget* parent)
-    : QPlainTextEdit(parent), m(module)
-{
-    setObjectName(QStringLiteral("txtText"));
-    setLineWrapMode(QPlainTextEdit::NoWrap);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, QColor(238, 255, 238));
-    pal.setColor(QPalette::Text, platform::appWorkspaceColor());
-    setPalette(pal);
-    setFont(frmDocument::documentFont());
-}
-
-void DocumentTextEdit::keyPressEvent(QKeyEvent* event)
-{
-    const int key = event->key();
-    if (key == Qt::Key_Shift)
-        m.ShiftDown = 1;
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    // The modifiers of this very key decide, so a Shift release missed while another window
-    // had the focus cannot turn a plain Enter into "<br>".
-    if (enter && (event->modifiers() & Qt::ShiftModifier)) {
-        m.ShiftDown = 1;
-        QTextCursor cursor = textCursor();
-        cursor.beginEditBlock();
-        cursor.insertText(QStringLiteral("<br>"));
-        cursor.insertBlock();
-        cursor.endEditBlock();
-        setTextCursor(cursor);
-        ensureCursorVisible();
-        return;
-    }
-    QPlainTextEdit::keyPressEvent(event);
-}
-
-void DocumentTextEdit::keyReleaseEvent(QKeyEvent* event)
-{
-    if (m.ShiftDown == 1 && event->key() == Qt::Key_Shift)
-        m.ShiftDown = 0;
-    QPlainTextEdit::keyReleaseEvent(event);
-}
 
 frmDocument::frmDocument(Module1& module, QWidget* parent) : QWidget(parent), m(module)
 {
@@ -67,6 +22,13 @@ frmDocument::frmDocument(Module1& module, QWidget* parent) : QWidget(parent), m(
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(platform::Picture(QStringLiteral(":/pictures/document.png")));
     txtText = new DocumentTextEdit(m, this);
+    QPalette pal = txtText->palette();
+    pal.setColor(QPalette::Base, QColor(238, 255, 238));
+    pal.setColor(QPalette::Text, platform::appWorkspaceColor());
+    txtText->setPalette(pal);
+    txtText->setFont(documentFont());
+    txtText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Form_Resize();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "documents/DocumentFile.h"
+#include "documents/DocumentTextEdit.h"
 
-#include <QPlainTextEdit>
 #include <QWidget>
 
 struct Module1;
@@ -10,21 +10,6 @@ namespace frame
 {
 class MainFrame;
 }
-
-// The document's text area: Shift+Enter puts "<br>" before the line break.
-class DocumentTextEdit : public QPlainTextEdit
-{
-    Q_OBJECT
-public:
-    DocumentTextEdit(Module1& module, QWidget* parent);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-
-private:
-    Module1& m;
-};
 
 // A document window: one page as plain text; its caption is its file's full path or the
 // untitled name.

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -175,10 +174,10 @@ QMdiSubWindow* MainFixture::activeChild() const
     return main->ActiveChild();
 }
 
-QPlainTextEdit* MainFixture::activeEdit() const
+DocumentTextEdit* MainFixture::activeEdit() const
 {
     QMdiSubWindow* sub = activeChild();
-    return sub ? sub->widget()->findChild<QPlainTextEdit*>(QStringLiteral("txtText")) : nullptr;
+    return sub ? sub->widget()->findChild<DocumentTextEdit*>(QStringLiteral("txtText")) : nullptr;
 }
 
 QMdiSubWindow* addToolChild(frmMain& main, const QString& caption, bool isTextArea)

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-class QPlainTextEdit;
+class DocumentTextEdit;
 class frmDocument;
 class QMdiSubWindow;
 
@@ -72,7 +72,7 @@ struct MainFixture {
     QList<QMdiSubWindow*> children() const;
     QMdiSubWindow* activeChild() const;
     // The text area of the active child, as a plain text edit, or null.
-    QPlainTextEdit* activeEdit() const;
+    DocumentTextEdit* activeEdit() const;
 };
 
 // A child window like the tool windows: a line edit, named txtText when `isTextArea` (as the

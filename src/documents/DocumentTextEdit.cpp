@@ -1,0 +1,1174 @@
+#include "documents/DocumentTextEdit.h"
+
+#include "frame/Module1.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QDropEvent>
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <cmath>
+
+namespace
+{
+
+constexpr char16_t LineSeparator = 0x2028;
+constexpr char16_t ParagraphSeparator = 0x2029;
+// Rows longer than this are laid out only where they are on screen.
+constexpr int WholeRowLimit = 400;
+// Characters laid out beyond each side of what is exposed, for glyphs that overhang.
+constexpr qreal Slack = 40;
+// How much text around the caret the input method sees.
+constexpr int SurroundingChars = 512;
+constexpr int MarkStep = 64;
+
+// The document's layout: rows of one line height, measured by the view. It never lays out a
+// block's QTextLayout, so cursors and edits do not shape the text.
+class RowLayout : public QAbstractTextDocumentLayout
+{
+public:
+    RowLayout(QTextDocument* doc, DocumentTextEdit* view)
+        : QAbstractTextDocumentLayout(doc), m_view(view)
+    {
+    }
+
+    void draw(QPainter*, const PaintContext&) override {}
+    int hitTest(const QPointF&, Qt::HitTestAccuracy) const override { return -1; }
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override
+    {
+        return {m_view->maximumWidth(), qreal(document()->lineCount() * m_view->lineHeight())};
+    }
+    QRectF frameBoundingRect(QTextFrame*) const override { return {QPointF(), documentSize()}; }
+    QRectF blockBoundingRect(const QTextBlock& block) const override
+    {
+        if (!block.isValid())
+            return {};
+        const int h = m_view->lineHeight();
+        return QRectF(0, qreal(block.firstLineNumber()) * h, m_view->blockWidth(block),
+                      qreal(std::max(1, block.lineCount()) * h));
+    }
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override
+    {
+        m_view->documentChanged(from, charsRemoved, charsAdded);
+    }
+
+private:
+    DocumentTextEdit* m_view;
+};
+
+// Whether a key event types its text, by the rules of Qt's own text edits.
+bool typedText(const QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.at(0);
+    if (c.category() == QChar::Other_Format) // joiners and direction marks
+        return true;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    // Ctrl and Ctrl+Shift are commands; AltGr (Ctrl+Alt) types.
+    if (mods == Qt::ControlModifier || mods == (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    return c.isPrint() || c.category() == QChar::Other_PrivateUse || c == u'\t' ||
+           (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
+}
+
+QString withPlainLineEnds(QString text)
+{
+    text.replace(QChar(ParagraphSeparator), u'\n');
+    text.replace(QChar(LineSeparator), u'\n');
+    return text;
+}
+
+} // namespace
+
+DocumentTextEdit::DocumentTextEdit(Module1& module, QWidget* parent)
+    : QAbstractScrollArea(parent), m(module), m_advances(0x10000, -1.0f)
+{
+    setObjectName(QStringLiteral("txtText"));
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setInputMethodHints(Qt::ImhMultiLine);
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    m_doc = new QTextDocument(this);
+    m_doc->setUndoRedoEnabled(true);
+    m_margin = qRound(m_doc->documentMargin());
+    updateFont();
+    m_doc->setDocumentLayout(new RowLayout(m_doc, this));
+    m_cursor = QTextCursor(m_doc);
+    documentChanged(0, 0, m_doc->characterCount());
+}
+
+DocumentTextEdit::~DocumentTextEdit()
+{
+    // The layout calls back into this view: the document goes first.
+    delete m_doc;
+    m_doc = nullptr;
+}
+
+void DocumentTextEdit::setTextCursor(const QTextCursor& cursor)
+{
+    if (cursor.document() != m_doc)
+        return;
+    const QTextCursor old = m_cursor;
+    m_cursor = cursor;
+    cursorChanged(old);
+}
+
+void DocumentTextEdit::setPlainText(const QString& text)
+{
+    m_preedit.clear();
+    m_preeditFormats.clear();
+    m_doc->setPlainText(text);
+    m_cursor = QTextCursor(m_doc);
+    m_desiredX = -1;
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    viewport()->update();
+    restartBlink();
+}
+
+QString DocumentTextEdit::toPlainText() const
+{
+    return m_doc->toPlainText();
+}
+
+void DocumentTextEdit::undo()
+{
+    const QTextCursor old = m_cursor;
+    m_doc->undo(&m_cursor);
+    cursorChanged(old);
+}
+
+void DocumentTextEdit::redo()
+{
+    const QTextCursor old = m_cursor;
+    m_doc->redo(&m_cursor);
+    cursorChanged(old);
+}
+
+void DocumentTextEdit::copy()
+{
+    if (m_cursor.hasSelection())
+        QGuiApplication::clipboard()->setText(withPlainLineEnds(m_cursor.selectedText()));
+}
+
+void DocumentTextEdit::cut()
+{
+    if (!m_cursor.hasSelection())
+        return;
+    copy();
+    const QTextCursor old = m_cursor;
+    m_cursor.removeSelectedText();
+    cursorChanged(old);
+}
+
+void DocumentTextEdit::paste()
+{
+    insertFromClipboard(false);
+}
+
+void DocumentTextEdit::insertFromClipboard(bool selection)
+{
+    QString text = QGuiApplication::clipboard()->text(selection ? QClipboard::Selection
+                                                                : QClipboard::Clipboard);
+    if (text.isEmpty())
+        return;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QTextCursor old = m_cursor;
+    m_cursor.insertText(text);
+    cursorChanged(old);
+}
+
+void DocumentTextEdit::selectAll()
+{
+    const QTextCursor old = m_cursor;
+    m_cursor.select(QTextCursor::Document);
+    cursorChanged(old);
+}
+
+// ---- rows and x positions
+
+DocumentTextEdit::Row DocumentTextEdit::rowAt(int row) const
+{
+    Row r;
+    r.block = m_doc->findBlockByLineNumber(row);
+    if (!r.block.isValid())
+        r.block = m_doc->lastBlock();
+    r.marks = marksFor(r.block);
+    r.text = r.marks ? r.marks->text : r.block.text();
+    int segment = row - r.block.firstLineNumber();
+    int start = 0;
+    while (segment > 0) {
+        const int at = int(r.text.indexOf(QChar(LineSeparator), start));
+        if (at < 0)
+            break;
+        start = at + 1;
+        --segment;
+    }
+    const int end = int(r.text.indexOf(QChar(LineSeparator), start));
+    r.start = start;
+    r.end = end < 0 ? int(r.text.size()) : end;
+    return r;
+}
+
+int DocumentTextEdit::rowOfPosition(int position) const
+{
+    const QTextBlock block = m_doc->findBlock(position);
+    if (!block.isValid())
+        return std::max(0, rowCount() - 1);
+    int row = block.firstLineNumber();
+    if (block.lineCount() > 1) {
+        const QString text = block.text();
+        const int upTo = std::min(int(text.size()), position - block.position());
+        for (int i = 0; i < upTo; ++i)
+            row += text.at(i) == QChar(LineSeparator);
+    }
+    return row;
+}
+
+int DocumentTextEdit::rowCount() const
+{
+    return std::max(1, m_doc->lineCount());
+}
+
+int DocumentTextEdit::firstVisibleRow() const
+{
+    return verticalScrollBar()->value();
+}
+
+int DocumentTextEdit::rowTop(int row) const
+{
+    const int first = firstVisibleRow();
+    return (row - first) * m_lineHeight + (first == 0 ? m_margin : 0);
+}
+
+int DocumentTextEdit::visibleRows() const
+{
+    return std::max(1, (viewport()->height() - m_margin) / m_lineHeight);
+}
+
+qreal DocumentTextEdit::advance(char32_t c) const
+{
+    // Surrogates, tabs and soft breaks are never cached: the walk treats them apart.
+    if (c < 0x10000 && !QChar::isSurrogate(c) && c != u'\t' && c != LineSeparator) {
+        float& a = m_advances[c];
+        if (a < 0)
+            a = float(QFontMetricsF(font()).horizontalAdvance(QString(QChar(char16_t(c)))));
+        return a;
+    }
+    return QFontMetricsF(font()).horizontalAdvance(QString::fromUcs4(&c, 1));
+}
+
+qreal DocumentTextEdit::xAfter(const QString& text, int from, int to, qreal x) const
+{
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
+    const int n = int(text.size());
+    int i = from;
+    // Inside a surrogate pair counts as after it, so walks that meet there agree.
+    if (i > 0 && i < n && QChar::isLowSurrogate(s[i]) && QChar::isHighSurrogate(s[i - 1]))
+        ++i;
+    const float* advances = m_advances.data();
+    for (; i < to; ++i) {
+        const char16_t u = s[i];
+        const float a = advances[u];
+        if (a >= 0) {
+            x += a;
+        } else if (u == u'\t') {
+            x = (std::floor(x / m_tabStop) + 1) * m_tabStop;
+        } else if (u == LineSeparator) {
+            x = 0; // a new row
+        } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+            x += advance(QChar::surrogateToUcs4(u, s[i + 1]));
+            ++i;
+        } else {
+            x += advance(u);
+        }
+    }
+    return x;
+}
+
+std::shared_ptr<const DocumentTextEdit::Marks>
+DocumentTextEdit::marksFor(const QTextBlock& block) const
+{
+    if (block.length() - 1 <= WholeRowLimit)
+        return nullptr;
+    for (const auto& cached : m_marks) {
+        if (cached && cached->serial == m_serial && cached->block == block.blockNumber())
+            return cached;
+    }
+    auto marks = std::make_shared<Marks>();
+    marks->serial = m_serial;
+    marks->block = block.blockNumber();
+    marks->text = block.text();
+    const int n = int(marks->text.size());
+    marks->x.reserve(n / MarkStep + 1);
+    qreal x = 0;
+    for (int i = 0; i <= n; i += MarkStep) {
+        x = i == 0 ? 0 : xAfter(marks->text, i - MarkStep, i, x);
+        marks->x.push_back(x);
+    }
+    m_marks[m_nextMarks] = marks;
+    m_nextMarks = (m_nextMarks + 1) % int(std::size(m_marks));
+    return marks;
+}
+
+qreal DocumentTextEdit::xAt(const Row& r, int i) const
+{
+    i = std::clamp(i, r.start, r.end);
+    if (!r.marks)
+        return xAfter(r.text, r.start, i, 0);
+    // A mark before the row's start is fine: the soft break between sets x back to 0.
+    const int k = i / MarkStep;
+    return xAfter(r.text, k * MarkStep, i, r.marks->x[size_t(k)]);
+}
+
+int DocumentTextEdit::indexAtX(const Row& r, qreal target, bool nearest) const
+{
+    int i = r.start;
+    qreal x = 0;
+    if (r.marks) {
+        // Within a row x only grows: the last mark at or before the target.
+        int lo = (r.start + MarkStep - 1) / MarkStep;
+        int hi = r.end / MarkStep;
+        const std::vector<qreal>& marks = r.marks->x;
+        if (lo <= hi && marks[size_t(lo)] <= target) {
+            while (lo < hi) {
+                const int mid = (lo + hi + 1) / 2;
+                if (marks[size_t(mid)] <= target)
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            i = lo * MarkStep;
+            x = marks[size_t(lo)];
+            if (i > r.start && i < r.end && r.text.at(i).isLowSurrogate() &&
+                r.text.at(i - 1).isHighSurrogate())
+                ++i;
+        }
+    }
+    while (i < r.end) {
+        const int step =
+            r.text.at(i).isHighSurrogate() && i + 1 < r.end && r.text.at(i + 1).isLowSurrogate()
+                ? 2
+                : 1;
+        const qreal next = xAfter(r.text, i, i + step, x);
+        if (nearest ? target < (x + next) / 2 : next > target)
+            return i;
+        x = next;
+        i += step;
+    }
+    return r.end;
+}
+
+qreal DocumentTextEdit::cursorX(int position) const
+{
+    const Row r = rowAt(rowOfPosition(position));
+    qreal x = xAt(r, position - r.block.position());
+    if (!m_preedit.isEmpty() && position == m_cursor.position())
+        x = xAfter(m_preedit, 0, m_preeditCursor, x);
+    return x;
+}
+
+QRect DocumentTextEdit::cursorRect() const
+{
+    const int x = qFloor(cursorX(m_cursor.position())) + m_margin - horizontalScrollBar()->value();
+    return QRect(x, rowTop(rowOfPosition(m_cursor.position())), 1, m_lineHeight);
+}
+
+int DocumentTextEdit::hitTest(const QPoint& p) const
+{
+    const int first = firstVisibleRow();
+    const int y = p.y() - (first == 0 ? m_margin : 0);
+    const int row = std::clamp(first + (y < 0 ? -1 : y / m_lineHeight), 0, rowCount() - 1);
+    const Row r = rowAt(row);
+    const qreal x = p.x() + horizontalScrollBar()->value() - m_margin;
+    return r.block.position() + indexAtX(r, x, true);
+}
+
+qreal DocumentTextEdit::blockWidth(const QTextBlock& block) const
+{
+    // A block's widest row in whole pixels, kept in its user state when it last changed.
+    return std::max(0, block.userState());
+}
+
+// ---- changes
+
+void DocumentTextEdit::documentChanged(int from, int charsRemoved, int charsAdded)
+{
+    if (!m_doc)
+        return;
+    const int rowsBefore = rowCount();
+    QTextBlock block = m_doc->findBlock(from);
+    if (!block.isValid())
+        block = m_doc->lastBlock();
+    const int firstRow = block.firstLineNumber();
+    QTextBlock last = m_doc->findBlock(from + charsAdded);
+    if (!last.isValid())
+        last = m_doc->lastBlock();
+    bool rescan = charsRemoved > 0;
+    bool linesChanged = false;
+    ++m_serial;
+    for (;; block = block.next()) {
+        Row r;
+        r.block = block;
+        r.marks = marksFor(block);
+        r.text = r.marks ? r.marks->text : block.text();
+        int lines = 1;
+        qreal widest = 0;
+        for (;;) {
+            const int end = int(r.text.indexOf(QChar(LineSeparator), r.start));
+            r.end = end < 0 ? int(r.text.size()) : end;
+            widest = std::max(widest, xAt(r, r.end));
+            if (end < 0)
+                break;
+            ++lines;
+            r.start = end + 1;
+        }
+        if (block.lineCount() != lines) {
+            block.setLineCount(lines);
+            linesChanged = true;
+        }
+        const int width = qCeil(widest);
+        const qreal old = blockWidth(block);
+        if (old >= m_maxWidth && width < old)
+            rescan = true;
+        m_maxWidth = std::max(m_maxWidth, qreal(width));
+        block.setUserState(width);
+        if (block == last || !block.next().isValid())
+            break;
+    }
+    const int lastRow = last.firstLineNumber() + std::max(1, last.lineCount()) - 1;
+    if (rescan) {
+        m_maxWidth = 0;
+        for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next())
+            m_maxWidth = std::max(m_maxWidth, blockWidth(b));
+    }
+    updateScrollBars();
+    if (linesChanged || rowCount() != rowsBefore)
+        updateRows(firstRow, std::numeric_limits<int>::max() / 2);
+    else
+        updateRows(firstRow, lastRow);
+}
+
+void DocumentTextEdit::updateRows(int firstRow, int lastRow)
+{
+    const int first = firstVisibleRow();
+    const int top = std::max(0, firstRow - first);
+    if (lastRow < first || top * m_lineHeight > viewport()->height())
+        return;
+    const int y0 = firstRow <= first ? 0 : rowTop(firstRow);
+    const qint64 y1 = qint64(rowTop(std::min(lastRow, first + visibleRows() + 1))) + m_lineHeight;
+    viewport()->update(QRect(0, y0, viewport()->width(), int(std::min<qint64>(y1, 1 << 20)) - y0));
+}
+
+void DocumentTextEdit::updateScrollBars()
+{
+    QScrollBar* v = verticalScrollBar();
+    const int rows = visibleRows();
+    v->setRange(0, std::max(0, rowCount() - rows));
+    v->setPageStep(rows);
+    v->setSingleStep(1);
+    QScrollBar* h = horizontalScrollBar();
+    // Room for the input method's composition, which may run past the longest line.
+    const qreal preedit = m_preedit.isEmpty() ? 0 : xAfter(m_preedit, 0, int(m_preedit.size()), 0);
+    const int width = qCeil(m_maxWidth + preedit) + 2 * m_margin + 1;
+    h->setRange(0, std::max(0, width - viewport()->width()));
+    h->setPageStep(viewport()->width());
+    h->setSingleStep(20);
+}
+
+void DocumentTextEdit::cursorChanged(const QTextCursor& old, bool keepDesiredX)
+{
+    if (!keepDesiredX)
+        m_desiredX = -1;
+    const auto rows = [this](const QTextCursor& c) {
+        return std::pair(rowOfPosition(c.selectionStart()), rowOfPosition(c.selectionEnd()));
+    };
+    if (!old.isNull() && old.document() == m_doc) {
+        const auto [a, b] = rows(old);
+        updateRows(a, b);
+    }
+    const auto [a, b] = rows(m_cursor);
+    updateRows(a, b);
+    ensureCursorVisible();
+    restartBlink();
+    updateMicroFocus();
+}
+
+void DocumentTextEdit::ensureCursorVisible()
+{
+    const int row = rowOfPosition(m_cursor.position());
+    QScrollBar* v = verticalScrollBar();
+    if (row < v->value())
+        v->setValue(row);
+    else if (row >= v->value() + visibleRows())
+        v->setValue(row - visibleRows() + 1);
+    QScrollBar* h = horizontalScrollBar();
+    const int x = qFloor(cursorX(m_cursor.position())) + m_margin;
+    const int width = viewport()->width();
+    if (x < h->value() || x + 1 > h->value() + width)
+        h->setValue(x - width / 2);
+}
+
+void DocumentTextEdit::restartBlink()
+{
+    m_caretOn = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && flash >= 2)
+        m_blink.start(flash / 2, this);
+    else
+        m_blink.stop();
+    viewport()->update(cursorRect().adjusted(-2, 0, 2, 0));
+}
+
+// ---- painting
+
+void DocumentTextEdit::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const QRect exposed = event->rect();
+    const int first = firstVisibleRow();
+    const int top = first == 0 ? m_margin : 0;
+    const int from = first + std::max(0, (exposed.top() - top) / m_lineHeight);
+    const int to = std::min(rowCount() - 1, first + (exposed.bottom() - top) / m_lineHeight);
+    for (int row = from; row <= to; ++row)
+        paintRow(painter, row, exposed);
+}
+
+void DocumentTextEdit::paintRow(QPainter& painter, int row, const QRect& exposed)
+{
+    const Row r = rowAt(row);
+    const int top = rowTop(row);
+    const int hscroll = horizontalScrollBar()->value();
+    const int blockPos = r.block.position();
+    const int caret = m_cursor.position() - blockPos;
+    const bool caretHere = caret >= r.start && caret <= r.end && m_cursor.block() == r.block;
+    const bool preedit = caretHere && !m_preedit.isEmpty();
+
+    // The characters to lay out: all of a short row, the exposed part of a long one.
+    int a = r.start;
+    int b = r.end;
+    qreal xa = 0;
+    if (r.end - r.start > WholeRowLimit) {
+        const qreal left = exposed.left() + hscroll - m_margin - Slack;
+        qreal right = exposed.right() + 1 + hscroll - m_margin + Slack;
+        if (preedit && caret < r.end)
+            right += xAfter(m_preedit, 0, int(m_preedit.size()), 0);
+        a = indexAtX(r, left, false);
+        // Combining marks stay with their base character.
+        while (a > r.start && r.text.at(a).isMark())
+            --a;
+        b = std::min(r.end, indexAtX(r, right, false) + 2);
+        while (b < r.end && (r.text.at(b).isMark() || r.text.at(b).isLowSurrogate()))
+            ++b;
+        xa = xAt(r, a);
+        if (preedit && caret < a)
+            xa = xAfter(m_preedit, 0, int(m_preedit.size()), xa);
+    }
+    const bool preeditInWindow = preedit && caret >= a && caret <= b;
+    QString text = r.text.mid(a, b - a);
+    const int preeditAt = caret - a;
+    if (preeditInWindow)
+        text.insert(preeditAt, m_preedit);
+    const auto toWindow = [&](int inBlock) {
+        int i = std::clamp(inBlock, a, b) - a;
+        if (preeditInWindow && inBlock > caret)
+            i += int(m_preedit.size());
+        return i;
+    };
+
+    QTextLayout layout(text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(m_tabStop);
+    if (xa > 0 && text.contains(u'\t')) {
+        // Tab stops count from the row's start, the layout's from the window's: explicit stops
+        // put the window's tabs where the whole row has them.
+        const qreal shift = std::fmod(xa, m_tabStop);
+        const qreal width = xAt(r, b) - xa + xAfter(m_preedit, 0, int(m_preedit.size()), 0);
+        QList<QTextOption::Tab> stops;
+        for (qreal at = m_tabStop - shift; at <= width + 2 * m_tabStop; at += m_tabStop)
+            stops.append(QTextOption::Tab(at, QTextOption::LeftTab));
+        option.setTabs(stops);
+    }
+    layout.setTextOption(option);
+    if (preeditInWindow) {
+        QList<QTextLayout::FormatRange> formats;
+        for (QTextLayout::FormatRange f : m_preeditFormats) {
+            f.start += preeditAt;
+            formats.append(f);
+        }
+        layout.setFormats(formats);
+    }
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        return;
+    }
+    line.setLineWidth(16777216.0);
+    layout.endLayout();
+
+    QList<QTextLayout::FormatRange> selections;
+    if (m_cursor.hasSelection()) {
+        const int s = m_cursor.selectionStart() - blockPos;
+        const int e = m_cursor.selectionEnd() - blockPos;
+        if (s <= b && e > a) {
+            const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+            QTextLayout::FormatRange range;
+            range.start = toWindow(s);
+            // A selected line break shows as one more selected cell at the row's end.
+            range.length = toWindow(e) - range.start + (e > r.end && b == r.end ? 1 : 0);
+            range.format.setBackground(palette().brush(group, QPalette::Highlight));
+            range.format.setForeground(palette().brush(group, QPalette::HighlightedText));
+            if (range.length > 0)
+                selections.append(range);
+        }
+    }
+    // Drawn at the window's place; the layout's own coordinates stay small on very long lines.
+    const QPointF offset(m_margin - hscroll + xa, top);
+    painter.setPen(palette().color(QPalette::Text));
+    layout.draw(&painter, offset, selections, exposed);
+    if (caretHere && m_caretOn && hasFocus() && !(preeditInWindow && m_preeditHidesCaret) &&
+        caret >= a && caret <= b) {
+        const int at = toWindow(caret) + (preeditInWindow ? m_preeditCursor : 0);
+        layout.drawCursor(&painter, offset, at, 1);
+    }
+    const int drop = m_dropAt - blockPos;
+    if (m_dropAt >= 0 && drop >= std::max(a, r.start) && drop <= b)
+        layout.drawCursor(&painter, offset, toWindow(drop), 1);
+}
+
+void DocumentTextEdit::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void DocumentTextEdit::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    updateMicroFocus();
+}
+
+void DocumentTextEdit::updateFont()
+{
+    const QFontMetricsF fm(font());
+    qreal height = fm.ascent() + fm.descent() + std::max<qreal>(0, fm.leading());
+    m_lineHeight = std::max(1, qCeil(height) + (fm.leading() < 0 ? qCeil(fm.leading()) : 0));
+    std::fill(m_advances.begin(), m_advances.end(), -1.0f);
+    ++m_serial;
+    m_doc->setDefaultFont(font());
+    m_maxWidth = 0;
+    if (!m_cursor.isNull()) // set up: the layout is in place
+        documentChanged(0, 0, m_doc->characterCount());
+    viewport()->update();
+}
+
+void DocumentTextEdit::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateFont();
+    else if (event->type() == QEvent::PaletteChange)
+        viewport()->update();
+}
+
+// ---- keys
+
+bool DocumentTextEdit::focusNextPrevChild(bool)
+{
+    return false; // Tab is typed into the text
+}
+
+void DocumentTextEdit::moveCursor(QTextCursor::MoveOperation op, QTextCursor::MoveMode mode)
+{
+    const QTextCursor old = m_cursor;
+    m_cursor.movePosition(op, mode);
+    cursorChanged(old);
+}
+
+void DocumentTextEdit::moveInRow(bool toEnd, QTextCursor::MoveMode mode)
+{
+    const QTextCursor old = m_cursor;
+    const Row r = rowAt(rowOfPosition(m_cursor.position()));
+    m_cursor.setPosition(r.block.position() + (toEnd ? r.end : r.start), mode);
+    cursorChanged(old);
+}
+
+void DocumentTextEdit::moveVertically(int rows, QTextCursor::MoveMode mode)
+{
+    const QTextCursor old = m_cursor;
+    const int row = rowOfPosition(m_cursor.position());
+    if (m_desiredX < 0)
+        m_desiredX = cursorX(m_cursor.position());
+    const int target = std::clamp(row + rows, 0, rowCount() - 1);
+    if (std::abs(rows) > 1)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + rows);
+    if (target == row && std::abs(rows) > 1)
+        m_cursor.movePosition(rows < 0 ? QTextCursor::Start : QTextCursor::End, mode);
+    else if (target != row) {
+        const Row r = rowAt(target);
+        m_cursor.setPosition(r.block.position() + indexAtX(r, m_desiredX, true), mode);
+    }
+    cursorChanged(old, true);
+}
+
+bool DocumentTextEdit::handleMoveKey(QKeyEvent* e)
+{
+    using K = QKeySequence;
+    const auto M = QTextCursor::MoveAnchor;
+    const auto S = QTextCursor::KeepAnchor;
+    struct Op {
+        K::StandardKey key;
+        QTextCursor::MoveOperation op;
+        QTextCursor::MoveMode mode;
+    };
+    static const Op ops[] = {
+        {K::MoveToNextChar, QTextCursor::Right, M},
+        {K::MoveToPreviousChar, QTextCursor::Left, M},
+        {K::SelectNextChar, QTextCursor::Right, S},
+        {K::SelectPreviousChar, QTextCursor::Left, S},
+        {K::MoveToNextWord, QTextCursor::WordRight, M},
+        {K::MoveToPreviousWord, QTextCursor::WordLeft, M},
+        {K::SelectNextWord, QTextCursor::WordRight, S},
+        {K::SelectPreviousWord, QTextCursor::WordLeft, S},
+        {K::MoveToStartOfBlock, QTextCursor::StartOfBlock, M},
+        {K::MoveToEndOfBlock, QTextCursor::EndOfBlock, M},
+        {K::SelectStartOfBlock, QTextCursor::StartOfBlock, S},
+        {K::SelectEndOfBlock, QTextCursor::EndOfBlock, S},
+        {K::MoveToStartOfDocument, QTextCursor::Start, M},
+        {K::MoveToEndOfDocument, QTextCursor::End, M},
+        {K::SelectStartOfDocument, QTextCursor::Start, S},
+        {K::SelectEndOfDocument, QTextCursor::End, S},
+    };
+    for (const Op& o : ops) {
+        if (e->matches(o.key)) {
+            moveCursor(o.op, o.mode);
+            return true;
+        }
+    }
+    const int page = visibleRows();
+    if (e->matches(K::MoveToNextLine))
+        moveVertically(1, M);
+    else if (e->matches(K::MoveToPreviousLine))
+        moveVertically(-1, M);
+    else if (e->matches(K::SelectNextLine))
+        moveVertically(1, S);
+    else if (e->matches(K::SelectPreviousLine))
+        moveVertically(-1, S);
+    else if (e->matches(K::MoveToNextPage))
+        moveVertically(page, M);
+    else if (e->matches(K::MoveToPreviousPage))
+        moveVertically(-page, M);
+    else if (e->matches(K::SelectNextPage))
+        moveVertically(page, S);
+    else if (e->matches(K::SelectPreviousPage))
+        moveVertically(-page, S);
+    else if (e->matches(K::MoveToStartOfLine))
+        moveInRow(false, M);
+    else if (e->matches(K::MoveToEndOfLine))
+        moveInRow(true, M);
+    else if (e->matches(K::SelectStartOfLine))
+        moveInRow(false, S);
+    else if (e->matches(K::SelectEndOfLine))
+        moveInRow(true, S);
+    else
+        return false;
+    return true;
+}
+
+void DocumentTextEdit::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Shift)
+        m.ShiftDown = 1;
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const QTextCursor old = m_cursor;
+    // The modifiers of this very key decide, so a Shift release missed while another window
+    // had the focus cannot turn a plain Enter into "<br>".
+    if (enter && (event->modifiers() & Qt::ShiftModifier)) {
+        m.ShiftDown = 1;
+        m_cursor.beginEditBlock();
+        m_cursor.insertText(QStringLiteral("<br>"));
+        m_cursor.insertBlock();
+        m_cursor.endEditBlock();
+        cursorChanged(old);
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+    } else if (event->matches(QKeySequence::Undo)) {
+        undo();
+    } else if (event->matches(QKeySequence::Redo)) {
+        redo();
+    } else if (event->matches(QKeySequence::Cut)) {
+        cut();
+    } else if (event->matches(QKeySequence::Copy)) {
+        copy();
+    } else if (event->matches(QKeySequence::Paste)) {
+        paste();
+    } else if (key == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {
+        m_cursor.deletePreviousChar();
+        cursorChanged(old);
+    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        if (!m_cursor.hasSelection())
+            m_cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+        m_cursor.removeSelectedText();
+        cursorChanged(old);
+    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        if (!m_cursor.hasSelection())
+            m_cursor.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+        m_cursor.removeSelectedText();
+        cursorChanged(old);
+    } else if (event->matches(QKeySequence::Delete)) {
+        m_cursor.deleteChar();
+        cursorChanged(old);
+    } else if (enter) {
+        m_cursor.insertBlock();
+        cursorChanged(old);
+    } else if (handleMoveKey(event)) {
+    } else if (typedText(event)) {
+        m_cursor.insertText(event->text());
+        cursorChanged(old);
+    } else {
+        event->ignore();
+    }
+}
+
+void DocumentTextEdit::keyReleaseEvent(QKeyEvent* event)
+{
+    if (m.ShiftDown == 1 && event->key() == Qt::Key_Shift)
+        m.ShiftDown = 0;
+    QAbstractScrollArea::keyReleaseEvent(event);
+}
+
+// ---- mouse
+
+void DocumentTextEdit::mousePressEvent(QMouseEvent* event)
+{
+    const QTextCursor old = m_cursor;
+    const int at = hitTest(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && m_tripleClick.isActive()) {
+        // A third click selects the row.
+        m_tripleClick.stop();
+        const Row r = rowAt(rowOfPosition(at));
+        m_cursor.setPosition(r.block.position() + r.start);
+        m_cursor.setPosition(r.block.position() + r.end, QTextCursor::KeepAnchor);
+        cursorChanged(old);
+    } else if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) &&
+               m_cursor.hasSelection() && at >= m_cursor.selectionStart() &&
+               at < m_cursor.selectionEnd()) {
+        m_mayDrag = true;
+        m_pressedAt = event->position().toPoint();
+    } else if (event->button() == Qt::LeftButton) {
+        const bool extend = event->modifiers() & Qt::ShiftModifier;
+        m_cursor.setPosition(at, extend ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+        m_selecting = true;
+        cursorChanged(old);
+    } else if (event->button() == Qt::MiddleButton &&
+               QGuiApplication::clipboard()->supportsSelection()) {
+        m_cursor.setPosition(at);
+        insertFromClipboard(true);
+    }
+}
+
+void DocumentTextEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_mayDrag && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - m_pressedAt).manhattanLength() >=
+            QApplication::startDragDistance()) {
+        // The selected text goes where it is dropped.
+        m_mayDrag = false;
+        auto* drag = new QDrag(this);
+        auto* mime = new QMimeData;
+        mime->setText(withPlainLineEnds(m_cursor.selectedText()));
+        drag->setMimeData(mime);
+        if (drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction) == Qt::MoveAction) {
+            // Moved into another program.
+            const QTextCursor old = m_cursor;
+            m_cursor.removeSelectedText();
+            cursorChanged(old);
+        }
+        return;
+    }
+    if (!m_selecting || !(event->buttons() & Qt::LeftButton))
+        return;
+    const QTextCursor old = m_cursor;
+    m_cursor.setPosition(hitTest(event->position().toPoint()), QTextCursor::KeepAnchor);
+    if (m_cursor.position() != old.position())
+        cursorChanged(old);
+}
+
+void DocumentTextEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_mayDrag) {
+        // A click inside the selection without a drag puts the caret there.
+        m_mayDrag = false;
+        const QTextCursor old = m_cursor;
+        m_cursor.setPosition(hitTest(event->position().toPoint()));
+        cursorChanged(old);
+    }
+    m_selecting = false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (m_cursor.hasSelection() && clipboard->supportsSelection())
+        clipboard->setText(withPlainLineEnds(m_cursor.selectedText()), QClipboard::Selection);
+}
+
+void DocumentTextEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QTextCursor old = m_cursor;
+    m_cursor.setPosition(hitTest(event->position().toPoint()));
+    m_cursor.select(QTextCursor::WordUnderCursor);
+    m_tripleClick.start(QApplication::doubleClickInterval(), this);
+    m_selecting = false;
+    cursorChanged(old);
+}
+
+QMenu* DocumentTextEdit::createContextMenu()
+{
+    auto* menu = new QMenu(this);
+    const bool selected = m_cursor.hasSelection();
+    const auto add = [&](const char* text, QKeySequence::StandardKey key, bool enabled, auto slot) {
+        QString caption = QCoreApplication::translate("QWidgetTextControl", text);
+        const QKeySequence sequence(key);
+        if (!sequence.isEmpty())
+            caption += u'\t' + sequence.toString(QKeySequence::NativeText);
+        QAction* action = menu->addAction(caption, this, slot);
+        action->setEnabled(enabled);
+    };
+    add("&Undo", QKeySequence::Undo, m_doc->isUndoAvailable(), &DocumentTextEdit::undo);
+    add("&Redo", QKeySequence::Redo, m_doc->isRedoAvailable(), &DocumentTextEdit::redo);
+    menu->addSeparator();
+    add("Cu&t", QKeySequence::Cut, selected, &DocumentTextEdit::cut);
+    add("&Copy", QKeySequence::Copy, selected, &DocumentTextEdit::copy);
+    add("&Paste", QKeySequence::Paste, QGuiApplication::clipboard()->mimeData()->hasText(),
+        &DocumentTextEdit::paste);
+    add("Delete", QKeySequence::UnknownKey, selected, [this] {
+        const QTextCursor old = m_cursor;
+        m_cursor.removeSelectedText();
+        cursorChanged(old);
+    });
+    menu->addSeparator();
+    add("Select All", QKeySequence::SelectAll, !m_doc->isEmpty(), &DocumentTextEdit::selectAll);
+    return menu;
+}
+
+void DocumentTextEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasText())
+        event->acceptProposedAction();
+}
+
+void DocumentTextEdit::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!event->mimeData()->hasText())
+        return;
+    event->acceptProposedAction();
+    // A caret shows where the text would go.
+    const int at = hitTest(event->position().toPoint());
+    if (at != m_dropAt) {
+        m_dropAt = at;
+        viewport()->update();
+    }
+}
+
+void DocumentTextEdit::dragLeaveEvent(QDragLeaveEvent*)
+{
+    m_dropAt = -1;
+    viewport()->update();
+}
+
+void DocumentTextEdit::dropEvent(QDropEvent* event)
+{
+    m_dropAt = -1;
+    if (!event->mimeData()->hasText())
+        return;
+    const int at = hitTest(event->position().toPoint());
+    const bool move = event->source() == this && event->dropAction() == Qt::MoveAction;
+    if (move && at >= m_cursor.selectionStart() && at <= m_cursor.selectionEnd()) {
+        event->ignore();
+        viewport()->update();
+        return;
+    }
+    QString text = event->mimeData()->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QTextCursor old = m_cursor;
+    QTextCursor target(m_doc);
+    target.setPosition(at);
+    m_cursor.beginEditBlock();
+    if (move)
+        m_cursor.removeSelectedText();
+    target.insertText(text);
+    m_cursor.endEditBlock();
+    m_cursor = target;
+    event->acceptProposedAction();
+    if (move)
+        event->setDropAction(Qt::CopyAction); // the text is moved already: nothing to remove
+    cursorChanged(old);
+    viewport()->update();
+}
+
+void DocumentTextEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+// ---- focus, caret and input method
+
+void DocumentTextEdit::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    restartBlink();
+    if (m_cursor.hasSelection())
+        viewport()->update();
+}
+
+void DocumentTextEdit::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    m_blink.stop();
+    m_caretOn = false;
+    viewport()->update(cursorRect().adjusted(-2, 0, 2, 0));
+    if (m_cursor.hasSelection())
+        viewport()->update();
+}
+
+void DocumentTextEdit::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_tripleClick.timerId()) {
+        m_tripleClick.stop();
+        return;
+    }
+    if (event->timerId() != m_blink.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    m_caretOn = !m_caretOn;
+    viewport()->update(cursorRect().adjusted(-2, 0, 2, 0));
+}
+
+void DocumentTextEdit::inputMethodEvent(QInputMethodEvent* e)
+{
+    const bool gettingInput = !e->commitString().isEmpty() || e->preeditString() != m_preedit ||
+                              e->replacementLength() > 0;
+    if (!gettingInput && e->attributes().isEmpty()) {
+        e->ignore();
+        return;
+    }
+    const QTextCursor old = m_cursor;
+    const int oldRow = rowOfPosition(m_cursor.position());
+    m_cursor.beginEditBlock();
+    if (gettingInput)
+        m_cursor.removeSelectedText();
+    if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
+        QTextCursor c = m_cursor;
+        c.setPosition(c.position() + e->replacementStart());
+        c.setPosition(c.position() + e->replacementLength(), QTextCursor::KeepAnchor);
+        c.insertText(e->commitString());
+    }
+    for (const QInputMethodEvent::Attribute& a : e->attributes()) {
+        if (a.type == QInputMethodEvent::Selection) {
+            const int start = a.start + m_cursor.block().position();
+            m_cursor.setPosition(start);
+            m_cursor.setPosition(start + a.length, QTextCursor::KeepAnchor);
+        }
+    }
+    m_cursor.endEditBlock();
+    if (gettingInput)
+        m_preedit = e->preeditString();
+    m_preeditCursor = int(m_preedit.size());
+    m_preeditHidesCaret = false;
+    m_preeditFormats.clear();
+    for (const QInputMethodEvent::Attribute& a : e->attributes()) {
+        if (a.type == QInputMethodEvent::Cursor) {
+            m_preeditCursor = std::clamp(a.start, 0, int(m_preedit.size()));
+            m_preeditHidesCaret = a.length == 0;
+        } else if (a.type == QInputMethodEvent::TextFormat) {
+            const QTextCharFormat f = qvariant_cast<QTextFormat>(a.value).toCharFormat();
+            if (f.isValid())
+                m_preeditFormats.append({a.start, a.length, f});
+        }
+    }
+    std::sort(m_preeditFormats.begin(), m_preeditFormats.end(),
+              [](const auto& x, const auto& y) { return x.start < y.start; });
+    updateScrollBars();
+    updateRows(oldRow, oldRow);
+    cursorChanged(old);
+}
+
+QVariant DocumentTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const QTextBlock block = m_cursor.block();
+    const int inBlock = m_cursor.position() - block.position();
+    // A long line is shown to the input method as the part around the caret.
+    const int length = block.length() - 1;
+    int from = std::max(0, inBlock - SurroundingChars);
+    const int to = std::min(length, inBlock + SurroundingChars);
+    const QString text = [&] {
+        if (query != Qt::ImSurroundingText && query != Qt::ImTextBeforeCursor &&
+            query != Qt::ImTextAfterCursor)
+            return QString();
+        return block.text();
+    }();
+    if (from > 0 && !text.isEmpty() && text.at(from).isLowSurrogate())
+        --from;
+    const QPoint origin = viewport()->pos();
+    switch (query) {
+    case Qt::ImEnabled:
+        return isEnabled();
+    case Qt::ImReadOnly:
+        return false;
+    case Qt::ImCursorRectangle:
+        return QRectF(cursorRect().translated(origin));
+    case Qt::ImAnchorRectangle: {
+        const int x =
+            qFloor(cursorX(m_cursor.anchor())) + m_margin - horizontalScrollBar()->value();
+        return QRectF(
+            QRect(x, rowTop(rowOfPosition(m_cursor.anchor())), 1, m_lineHeight).translated(origin));
+    }
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorPosition:
+        return inBlock - from;
+    case Qt::ImAnchorPosition:
+        return std::clamp(m_cursor.anchor() - block.position() - from, 0, to - from);
+    case Qt::ImSurroundingText:
+        return text.mid(from, to - from);
+    case Qt::ImTextBeforeCursor:
+        return text.mid(from, inBlock - from);
+    case Qt::ImTextAfterCursor:
+        return text.mid(inBlock, to - inBlock);
+    case Qt::ImCurrentSelection:
+        return m_cursor.selectedText();
+    case Qt::ImAbsolutePosition:
+        return m_cursor.position();
+    case Qt::ImMaximumTextLength:
+        return QVariant();
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}

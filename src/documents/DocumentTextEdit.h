@@ -1,0 +1,144 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <memory>
+#include <vector>
+
+struct Module1;
+class QMenu;
+class QTextDocument;
+
+// The document's text area: a plain-text editor over a QTextDocument whose lines never wrap.
+// It lays out only the part of a line that is on screen and finds x positions from the
+// characters' advances, so a page that is one long line types as fast as short lines.
+// Shift+Enter puts "<br>" before the line break.
+class DocumentTextEdit : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    DocumentTextEdit(Module1& module, QWidget* parent);
+    ~DocumentTextEdit() override;
+
+    QTextDocument* document() const { return m_doc; }
+    QTextCursor textCursor() const { return m_cursor; }
+    void setTextCursor(const QTextCursor& cursor);
+    // Fills the text area; the undo history starts empty.
+    void setPlainText(const QString& text);
+    QString toPlainText() const;
+
+    void undo();
+    void redo();
+    void cut();
+    void copy();
+    void paste();
+    void selectAll();
+    void ensureCursorVisible();
+    // The caret in viewport coordinates.
+    QRect cursorRect() const;
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+    // Called by the document's layout after every change.
+    void documentChanged(int from, int charsRemoved, int charsAdded);
+    qreal blockWidth(const QTextBlock& block) const;
+    int lineHeight() const { return m_lineHeight; }
+    qreal maximumWidth() const { return m_maxWidth; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    // x from the start of its row at every MarkStep-th character of a long block, so that a
+    // position's x is found without walking the whole line.
+    struct Marks {
+        int serial = -1;
+        int block = -1;
+        QString text;
+        std::vector<qreal> x;
+    };
+    // One screen line: a block, or the part of it between soft line breaks (U+2028).
+    struct Row {
+        QTextBlock block;
+        QString text; // the block's text
+        int start = 0;
+        int end = 0;                        // before the soft break or the block's end
+        std::shared_ptr<const Marks> marks; // long blocks only
+    };
+    std::shared_ptr<const Marks> marksFor(const QTextBlock& block) const;
+    // x of text[i] in its row, and the last (or the nearest) position of the row at or before x.
+    qreal xAt(const Row& r, int i) const;
+    int indexAtX(const Row& r, qreal x, bool nearest) const;
+    Row rowAt(int row) const;
+    int rowOfPosition(int position) const;
+    int rowCount() const;
+    int firstVisibleRow() const;
+    int rowTop(int row) const;
+    int visibleRows() const;
+
+    qreal advance(char32_t c) const;
+    // x of text[to] when text[from] stands at x.
+    qreal xAfter(const QString& text, int from, int to, qreal x) const;
+    qreal cursorX(int position) const;
+    int hitTest(const QPoint& viewportPoint) const;
+
+    void paintRow(QPainter& painter, int row, const QRect& exposed);
+    void updateFont();
+    void updateScrollBars();
+    void updateRows(int firstRow, int lastRow);
+    void cursorChanged(const QTextCursor& old, bool keepDesiredX = false);
+    void moveCursor(QTextCursor::MoveOperation op, QTextCursor::MoveMode mode);
+    void moveVertically(int rows, QTextCursor::MoveMode mode);
+    void moveInRow(bool toEnd, QTextCursor::MoveMode mode);
+    bool handleMoveKey(QKeyEvent* event);
+    void insertFromClipboard(bool selection);
+    void restartBlink();
+    QMenu* createContextMenu();
+
+    Module1& m;
+    QTextDocument* m_doc = nullptr;
+    QTextCursor m_cursor;
+    int m_lineHeight = 1;
+    int m_margin = 4;
+    qreal m_tabStop = 80;
+    qreal m_maxWidth = 0;
+    mutable std::vector<float> m_advances; // per BMP character, < 0 until measured
+    mutable std::shared_ptr<const Marks> m_marks[4];
+    mutable int m_nextMarks = 0;
+    int m_serial = 0; // counts changes of text and font
+    qreal m_desiredX = -1;
+    bool m_caretOn = false;
+    bool m_selecting = false;
+    bool m_mayDrag = false; // pressed inside the selection: a drag may follow
+    QPoint m_pressedAt;
+    int m_dropAt = -1; // where dragged text would go, or -1
+    QBasicTimer m_blink;
+    QBasicTimer m_tripleClick; // runs for a moment after a double click
+    // Input-method composition shown at the caret, not yet in the document.
+    QString m_preedit;
+    QList<QTextLayout::FormatRange> m_preeditFormats;
+    int m_preeditCursor = 0;
+    bool m_preeditHidesCaret = false;
+};
