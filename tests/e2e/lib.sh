@@ -47,15 +47,16 @@ e2e_display_answers() {
 }
 
 # A display of our own; its number comes from Xvfb itself, so parallel tests never collide.
+# -noreset: a server resets when its last client leaves, and a program that connects during the
+# reset (right after the readiness check, or between two xdotool calls) is turned away.
 e2e_start_display() {
     local fifo="$e2e_work/displayfd" display
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$e2e_work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" \
+        >"$e2e_work/xvfb.log" 2>&1 &
     e2e_xvfb_pid=$!
     read -r -t "$E2E_TIMEOUT" display <"$fifo" || fail "Xvfb did not start: $(cat "$e2e_work/xvfb.log")"
     export DISPLAY=":$display"
-    # Only a server that answers a client is ready; one that lost its display number to another
-    # server starting at the same moment has ended, and says why in its log.
     e2e_until e2e_display_answers || fail "Xvfb on $DISPLAY does not answer: $(cat "$e2e_work/xvfb.log")"
     export QT_QPA_PLATFORM=xcb
     export XDG_CONFIG_HOME="$e2e_work/config"
