@@ -8,6 +8,9 @@ E2E_PROGRAM=$1
 . "$(dirname "$0")/lib.sh"
 
 e2e_start_display
+# From the test's folder, where the file dialogs open: a bare name to type shows no completion
+# popup, which could take the Return meant for the dialog.
+cd "$e2e_work"
 e2e_start_program
 e2e_wait_main
 e2e_focus "$main"
@@ -24,7 +27,7 @@ e2e_key space
 e2e_wait_other "grid file dialog"
 dialog=$other
 e2e_focus "$dialog"
-e2e_type "$e2e_work/grid.csv"
+e2e_type grid.csv
 e2e_key Return
 e2e_wait_gone "$dialog"
 {
@@ -46,7 +49,7 @@ e2e_key ctrl+s
 e2e_wait_other "save dialog"
 dialog=$other
 e2e_focus "$dialog"
-e2e_type "$e2e_work/table"
+e2e_type table
 e2e_key Return
 e2e_wait_gone "$dialog"
 {
