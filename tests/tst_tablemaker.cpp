@@ -73,6 +73,7 @@ private slots:
     void shiftF2OpensWithFocusOnFirstCell();
     void toolbarOpensIt();
     void windowLayout();
+    void opensInsideTheArea();
     void tabOrder();
     void singleInstanceKeepsCells();
     void withoutTextAreaStillOpens_data();
@@ -185,6 +186,25 @@ void TestTableMaker::windowLayout()
         QVERIFY(table->rect().contains(b.button->geometry()));
     }
     QVERIFY(table->rect().contains(table->inText(153)->geometry()));
+}
+
+void TestTableMaker::opensInsideTheArea()
+{
+    // Wide enough for the Table Maker beside nothing, not beside the document in front.
+    MainFixture f;
+    f.main->resize(1000, 700);
+    f.showActive();
+    f.trigger("table");
+    QMdiSubWindow* sub = f.activeChild();
+    QCOMPARE(sub->windowTitle(), QStringLiteral("TABLE Maker"));
+    const QRect area = f.main->mdiArea()->viewport()->rect();
+    QVERIFY2(area.contains(sub->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 outside %5x%6")
+                                                            .arg(sub->x())
+                                                            .arg(sub->y())
+                                                            .arg(sub->width())
+                                                            .arg(sub->height())
+                                                            .arg(area.width())
+                                                            .arg(area.height())));
 }
 
 void TestTableMaker::tabOrder()

@@ -13,6 +13,7 @@
 #include "documents/EditCommands.h"
 #include "documents/FileCommands.h"
 #include "frame/Module1.h"
+#include "frame/ToolWindows.h"
 #include "markup/PageTemplates.h"
 #include "markup/TagCommands.h"
 #include "markup/TagTable.h"
@@ -182,10 +183,10 @@ QMdiSubWindow* frmMain::AddChild(QWidget* content)
         for (QAction* a : system->actions())
             a->setShortcuts({});
     }
-    // Qt places a child larger than the area at negative coordinates, its icon and caption out
-    // of reach; keep its top-left corner inside, before the focus comes in.
-    if (sub->x() < 0 || sub->y() < 0)
-        sub->move(std::max(sub->x(), 0), std::max(sub->y(), 0));
+    // Qt places a new child in free space even where it then runs off the area's right or bottom
+    // edge, and a child larger than the area at negative coordinates; keep it in reach, before
+    // the focus comes in.
+    frame::KeepInArea(*this, sub);
     sub->show();
     m_mdi->setActiveSubWindow(sub);
     return sub;

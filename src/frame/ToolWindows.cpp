@@ -1,5 +1,7 @@
 #include "frame/ToolWindows.h"
 
+#include <algorithm>
+
 namespace frame
 {
 
@@ -16,6 +18,15 @@ QMdiSubWindow* AddToolWindow(MainFrame& frame, QWidget* content)
     sub->setWindowIcon(content->windowIcon());
     frame.AddChild(sub);
     return sub;
+}
+
+void KeepInArea(MainFrame& frame, QMdiSubWindow* sub)
+{
+    const QSize area = frame.mdiArea()->viewport()->size();
+    const int x = std::max(0, std::min(sub->x(), area.width() - sub->width()));
+    const int y = std::max(0, std::min(sub->y(), area.height() - sub->height()));
+    if (x != sub->x() || y != sub->y())
+        sub->move(x, y);
 }
 
 void RaiseToolWindow(MainFrame& frame, QWidget* content)

@@ -22,6 +22,10 @@ template <class T> T* FindToolWindow(MainFrame& frame)
 // closed, and its caption and icon are the content's.
 QMdiSubWindow* AddToolWindow(MainFrame& frame, QWidget* content);
 
+// Moves a child window left and up just enough that it lies wholly inside the area, where it
+// fits; a child larger than the area keeps its top-left corner inside, its caption in reach.
+void KeepInArea(MainFrame& frame, QMdiSubWindow* sub);
+
 // Brings an open tool window forward, restoring it when minimized, as the active child.
 void RaiseToolWindow(MainFrame& frame, QWidget* content);
 

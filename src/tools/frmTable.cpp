@@ -218,6 +218,7 @@ void TableMakerCommand(frame::MainFrame& main)
     QMdiSubWindow* sub = frame::AddToolWindow(main, table);
     // Placed before the focus goes in, so that an input method's box opens at the cell.
     table->Form_Load(sub);
+    frame::KeepInArea(main, sub); // at its final size
     table->inText(0)->setFocus(Qt::OtherFocusReason);
 }
 
