@@ -116,10 +116,11 @@ e2e_focus() {
 e2e_find_other() {
     local w
     for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-        if [ "$w" != "$main" ]; then
-            other=$w
-            return 0
-        fi
+        [ "$w" != "$main" ] || continue
+        # A menu that is opening or closing is an override-redirect window, not a dialog.
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: no' || continue
+        other=$w
+        return 0
     done
     return 1
 }
