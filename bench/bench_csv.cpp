@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CSV conversion end to end, through the main window's command with the file dialog
 // answered at once: a 25 x 200 file of about 120 KB into a new document window, and a file of
 // 300 MB in short lines that passes the row limit (made in a temporary folder, then removed).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a page: read and decode a 120,000-byte file (Shift_JIS, then UTF-8) and fill a
 // document window.
 #include "BenchSupport.h"

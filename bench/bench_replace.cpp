@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replace All end to end: the search dialog's command on a document window, on a page of
 // 120,000 characters with 40,000 matches and on twice that page.
 #include "BenchSupport.h"

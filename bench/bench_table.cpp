@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a table of 25 rows by 200 columns into a new document window, end to end: the
 // markup, the window, the one edit and the events that show it.
 #include "BenchSupport.h"

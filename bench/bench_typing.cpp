@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typing into a document window: a page whose text is one line of about 86,000 characters
 // (a minified page) against the same amount of text in short lines. Per key: the key event
 // and the repaint it causes; also the caret keys, Save-over (Ctrl+L) of the page, an idle

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the program as a desktop program: bin/, the desktop entry, the AppStream metainfo
 # and the icon in the hicolor theme, all named after the desktop id.
 include(GNUInstallDirs)

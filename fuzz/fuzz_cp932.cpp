@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The code page and UTF-8 both ways, on any bytes: what is read is what a save reads back as,
 // and a save gives every byte back but for the code page's own duplicates. On text typed over
 // kept bytes: every character the user sees is saved. Read in pieces: the same text and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CSV conversion through the main window: its dialog, the document it makes, the message
 // for a single value, and the files that make no table.
 #include "support/TestSupport.h"

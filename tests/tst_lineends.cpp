@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line ends and file-dialog filters: pure text rules, tested without a window.
 #include "platform/FileFilter.h"
 #include "platform/LineEnds.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table tools' logic without a window: the markup text, the value reader, grid files and
 // the extent of the grid, the CSV conversion, and code page 932 read in pieces.
 #include "markup/TableMarkup.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Table Maker through its real window: opening it, the grid, the tables it writes, the
 // keys of the menus from a cell, and grid files through its own file dialog.
 #include "support/TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/frmSearch.h"
 
 #include "documents/ActiveText.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a room of src/ includes a header of a room above it. The rooms, lowest first:
 # platform, frame, documents, markup, tools, app.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package from the build, unpacks it into a scratch root with dpkg -x and
 # checks that the files are where the desktop looks for them and that the package declares
 # what the program needs.

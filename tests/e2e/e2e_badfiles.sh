@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The start-up file is a pipe with no writer, then /dev/zero: the main window comes up each
 # time, with no document window and no message, and the program ends by its own Exit.
 # Usage: e2e_badfiles.sh PROGRAM

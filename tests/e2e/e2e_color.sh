@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Drives the real program in a real X server: after the colour mixer's コピー another program
 # (xclip) reads the code from the clipboard, and still can after more work in Quillmere.
 # Usage: e2e_color.sh PROGRAM

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a fresh prefix and starts the installed program from its desktop
 # entry with a file, as a file manager does (gio launch), on a path with spaces and kanji;
 # bold and Save-over show that the file was opened; Exit ends the program.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program, sent SIGSEGV while it runs, dies of it and leaves the signal's name and a
 # backtrace that names its own functions on stderr.
 # Usage: e2e_fatalsignal.sh PROGRAM

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Drives the real program in a real X server: tags and Save-over on a file from the command
 # line, then a new page saved through the real file dialog, then Exit.
 # Usage: e2e_files.sh PROGRAM

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The main window's stored place and size under a real X server: three start/exit cycles
 # without touching the window store exactly what they read, and a maximised exit stores the
 # maximised frame, from which the next start is a normal window of that size.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Drives the real program in a real X server, started from another working folder: browser
 # preview reaches the desktop's opener (a fake xdg-open first on PATH records what it is
 # asked to open), the About box closes with Esc and with Enter, and Help opens its viewer

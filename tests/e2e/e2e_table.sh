@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Drives the Table Maker in the real program: Shift+F2, typing into cells, the Tab order to
 # its buttons, a grid file saved through the real file dialog, a table written into a new
 # document and saved, then Exit.

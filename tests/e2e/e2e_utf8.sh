@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A UTF-8 page with LF lines opened from the command line in the real program: Save-over of
 # the untouched page writes the same bytes, a typed line is written with LF, then Exit.
 # Usage: e2e_utf8.sh PROGRAM

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared steps of the real-window tests: a display of their own, the program with its stderr
 # kept, and waits that end on a condition (a window mapped, focused or gone, a file's bytes,
 # the program's exit), each bounded so that nothing hangs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves its standard input over the file it is given, as the user it runs as: the file tests
 // run it as another user. Exit status 0 when saved, 1 when the save failed.
 #include "platform/Files.h"
