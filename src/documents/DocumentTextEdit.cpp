@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documents/DocumentTextEdit.h"
 
+#include "documents/TextColouring.h"
 #include "frame/Module1.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -610,14 +611,32 @@ void DocumentTextEdit::paintRow(QPainter& painter, int row, const QRect& exposed
         option.setTabs(stops);
     }
     layout.setTextOption(option);
+    QList<QTextLayout::FormatRange> formats;
+    if (m_colouring) {
+        for (QTextLayout::FormatRange f : m_colouring->formats(r.block, a, b - a)) {
+            // The preedit stands between the characters and is coloured by the input method.
+            const int start = toWindow(a + f.start);
+            f.length = toWindow(a + f.start + f.length) - start;
+            f.start = start;
+            if (preeditInWindow && f.start < preeditAt && f.start + f.length > preeditAt) {
+                QTextLayout::FormatRange after = f;
+                after.start = preeditAt + int(m_preedit.size());
+                after.length = f.start + f.length - after.start;
+                f.length = preeditAt - f.start;
+                formats.append(after);
+            }
+            if (f.length > 0)
+                formats.append(f);
+        }
+    }
     if (preeditInWindow) {
-        QList<QTextLayout::FormatRange> formats;
         for (QTextLayout::FormatRange f : m_preeditFormats) {
             f.start += preeditAt;
             formats.append(f);
         }
-        layout.setFormats(formats);
     }
+    if (!formats.isEmpty())
+        layout.setFormats(formats);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     if (!line.isValid()) {
@@ -655,6 +674,19 @@ void DocumentTextEdit::paintRow(QPainter& painter, int row, const QRect& exposed
     const int drop = m_dropAt - blockPos;
     if (m_dropAt >= 0 && drop >= std::max(a, r.start) && drop <= b)
         layout.drawCursor(&painter, offset, toWindow(drop), 1);
+}
+
+void DocumentTextEdit::setColouring(TextColouring* colouring)
+{
+    m_colouring = colouring;
+    viewport()->update();
+}
+
+void DocumentTextEdit::coloursChanged(int from, int to)
+{
+    // Rows are laid out at each paint: repainting those rows is all there is to do.
+    if (from < to)
+        updateRows(rowOfPosition(from), rowOfPosition(to - 1));
 }
 
 void DocumentTextEdit::resizeEvent(QResizeEvent* event)

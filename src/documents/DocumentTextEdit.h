@@ -11,6 +11,7 @@
 
 struct Module1;
 class QMenu;
+class TextColouring;
 class QTextDocument;
 
 // The document's text area: a plain-text editor over a QTextDocument whose lines never wrap.
@@ -48,6 +49,11 @@ public:
     qreal blockWidth(const QTextBlock& block) const;
     int lineHeight() const { return m_lineHeight; }
     qreal maximumWidth() const { return m_maxWidth; }
+
+    // Colours drawn over the text; nullptr draws it all in the text colour. Not owned.
+    void setColouring(TextColouring* colouring);
+    // The colours of document positions [from, to) changed beyond what an edit repaints.
+    void coloursChanged(int from, int to);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -142,4 +148,5 @@ private:
     QList<QTextLayout::FormatRange> m_preeditFormats;
     int m_preeditCursor = 0;
     bool m_preeditHidesCaret = false;
+    TextColouring* m_colouring = nullptr;
 };
