@@ -22,7 +22,10 @@ class TableTextDecoder
 {
 public:
     enum Start { Detect, Cp932 };
-    explicit TableTextDecoder(Start start = Detect) : m_state(start == Cp932 ? State::Cp932 : State::Start) {}
+    explicit TableTextDecoder(Start start = Detect)
+        : m_state(start == Cp932 ? State::Cp932 : State::Start)
+    {
+    }
 
     QString decode(QByteArrayView piece);
     // What is still held at the end of the bytes, if anything.
