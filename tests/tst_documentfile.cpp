@@ -914,6 +914,10 @@ void TestDocumentFile::eucJpPages_data()
     QTest::newRow("a character EUC-JP cannot hold becomes a reference")
         << crLf << PageEncoding::EucJp << int(crLf.size()) << QStringLiteral("€")
         << crLf + QStringLiteral("&#8364;");
+    const QString ascii = QStringLiteral("<meta charset=\"euc-jp\">\n<P></P>\n");
+    QTest::newRow("日本語 typed into an ASCII page that declares EUC-JP")
+        << ascii << PageEncoding::EucJp << 28 << QStringLiteral("日本語ｶﾅ")
+        << QStringLiteral("<meta charset=\"euc-jp\">\n<P>日本語ｶﾅ</P>\n");
     // Without the declaration the same bytes are code page 932: unreadable, but every byte
     // is kept.
     const QString undeclared = QStringLiteral("<P>日本語のページ、ｶﾀｶﾅ〜</P>\r\n<P>鷗</P>\r\n");
