@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Times opening a page of the largest size the editor accepts.
+// Times opening a page of the largest size the editor accepts, in code page 932 and in EUC-JP,
+// and building the EUC-JP tables from iconv on first use.
 #include "documents/DocumentFile.h"
 #include "platform/Cp932.h"
+#include "platform/EucJp.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -85,5 +87,27 @@ int main()
     const double encode = medianMs([&] { encoded = documents::EncodeDocumentText(text).size(); });
     std::printf("EncodeDocumentText, %lld bytes: median %.3f ms of %d runs\n",
                 static_cast<long long>(encoded), encode, Runs);
+
+    // The same page in EUC-JP, declared; its tables are built by the first call.
+    QElapsedTimer build;
+    build.start();
+    platform::DecodeEucJp("warm up");
+    std::printf("EUC-JP tables from iconv: %.3f ms\n", build.nsecsElapsed() / 1e6);
+    QString eucText = QStringLiteral("<meta charset=\"euc-jp\">\r\n") + text;
+    eucText.replace(QStringLiteral("①②③"), QString()); // no code in EUC-JP
+    const QByteArray euc = platform::EncodeEucJp(eucText);
+    documents::Page eucPage;
+    const double eucDecode = medianMs([&] { eucPage = documents::DecodePage(euc); });
+    if (eucPage.format.encoding != platform::PageEncoding::EucJp) {
+        std::fprintf(stderr, "the EUC-JP page was not taken for EUC-JP\n");
+        return 1;
+    }
+    std::printf("DecodePage, EUC-JP, %lld bytes: median %.3f ms of %d runs\n",
+                static_cast<long long>(euc.size()), eucDecode, Runs);
+    qsizetype eucEncoded = 0;
+    const double eucEncode =
+        medianMs([&] { eucEncoded = documents::EncodePage(eucPage.text, eucPage.format).size(); });
+    std::printf("EncodePage, EUC-JP, %lld bytes: median %.3f ms of %d runs\n",
+                static_cast<long long>(eucEncoded), eucEncode, Runs);
     return 0;
 }

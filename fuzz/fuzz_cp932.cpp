@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The code page and UTF-8 both ways, on any bytes: what is read is what a save reads back as,
-// and a save gives every byte back but for the code page's own duplicates. On text typed over
-// kept bytes: every character the user sees is saved. Read in pieces: the same text and the
-// same comma-separated values as read in one go.
+// Code page 932, UTF-8 and EUC-JP both ways, on any bytes: what is read is what a save reads
+// back as, and a save gives every byte back but for the code page's own duplicates. On text
+// typed over kept bytes: every character the user sees is saved. Read in pieces: the same text
+// and the same comma-separated values as read in one go, a table file's encoding too.
 #include "documents/DocumentFile.h"
 #include "platform/Cp932.h"
+#include "platform/EucJp.h"
+#include "platform/TableText.h"
 #include "platform/Utf8.h"
 #include "tools/CsvTable.h"
 #include "tools/TableGrid.h"
@@ -40,26 +42,50 @@ QString withoutKept(const QString& text)
 }
 
 // Characters an edit may put next to kept bytes: ASCII trail bytes, CR LF, half-width kana,
-// duplicates (NEC row 13, IBM extensions), plain Japanese, one with no code.
-const char16_t Typed[] = {u'A',  u'z', u'@', u'~',  u'\r', u'\n', u'\uFF71', u'\u2235', u'≒',
-                          u'￢', u'Ⅰ', u'ⅰ', u'纊', u'①',  u'あ', u'表',     u'€'};
+// duplicates (NEC row 13, IBM extensions), plain Japanese, JIS X 0212, ones with no code.
+const char16_t Typed[] = {u'A',  u'z',  u'@',  u'~',  u'\r', u'\n', u'\uFF71', u'\u2235',
+                          u'≒',  u'￢', u'Ⅰ',  u'ⅰ',  u'纊', u'①',  u'あ',     u'表',
+                          u'亜', u'丂', u'鷗', u'～', u'〜', u'€'};
+
+using Decode = QString (*)(QByteArrayView);
 
 // The bytes that reading keeps, as it keeps them.
-QString keptBytes()
+QString keptBytes(Decode decode)
 {
     QString kept;
     for (int b = 0; b < 256; ++b) {
-        const QString c = platform::DecodeCp932(QByteArray(1, char(b)));
+        const QString c = decode(QByteArray(1, char(b)));
         if (isKept(c.front()))
             kept += c;
     }
     return kept;
 }
 
-// The bytes as an edited text: each pair of bytes a kept byte or one of the typed characters.
-QString editedText(QByteArrayView bytes)
+// A saved text read back as the user saw it: "&#65533;" stood for a kept byte that gave way,
+// any other reference for the character it names.
+QString withoutReferences(const QString& text)
 {
-    static const QString kept = keptBytes();
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype end = text.indexOf(u';', i);
+        if (text.mid(i, 2) == QLatin1String("&#") && end > i + 2) {
+            bool ok = false;
+            const uint c = text.mid(i + 2, end - i - 2).toUInt(&ok);
+            if (ok) {
+                if (c != 0xFFFD)
+                    out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+                i = end;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// The bytes as an edited text: each pair of bytes a kept byte or one of the typed characters.
+QString editedText(QByteArrayView bytes, const QString& kept)
+{
     QString text;
     for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
         const uchar kind = uchar(bytes[i]);
@@ -79,6 +105,19 @@ QString allValues(tools::ValueReader& reader)
     while (const std::optional<tools::Value> v = reader.next())
         out += v->text + QChar(u'\0') + QChar(u'0' + int(v->end)) + QChar(u'\0');
     return out;
+}
+
+// A table file's text by the rule, decided on all of its bytes.
+QString tableText(QByteArrayView bytes)
+{
+    switch (platform::DetectTextEncoding(bytes)) {
+    case platform::PageEncoding::Utf8WithBom:
+        return platform::DecodeUtf8(bytes.sliced(platform::Utf8Bom.size()));
+    case platform::PageEncoding::Utf8:
+        return platform::DecodeUtf8(bytes);
+    default:
+        return platform::DecodeCp932(bytes);
+    }
 }
 
 void piecesReadAsWhole(QByteArrayView bytes, const QString& text)
@@ -103,6 +142,19 @@ void piecesReadAsWhole(QByteArrayView bytes, const QString& text)
     });
     if (allValues(whole) != allValues(pieces))
         fail("values read in pieces differ from one go", bytes);
+
+    // A table file's encoding decided in pieces as in one go.
+    platform::TableTextDecoder tableDecoder;
+    QString tableFile;
+    for (qsizetype i = 0; i < bytes.size() && !tableDecoder.misread(); i += step)
+        tableFile += tableDecoder.decode(bytes.sliced(i, std::min(step, bytes.size() - i)));
+    tableFile += tableDecoder.finish();
+    if (tableDecoder.misread()) {
+        platform::TableTextDecoder again(platform::TableTextDecoder::Cp932);
+        tableFile = again.decode(bytes) + again.finish();
+    }
+    if (tableFile != tableText(bytes))
+        fail("a table file read in pieces differs from one go", bytes);
 
     tools::ValueReader csv(text);
     const auto table = tools::CsvToTable(csv);
@@ -138,25 +190,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (documents::DecodeDocumentBytes(documents::EncodeDocumentText(page)) != page)
         fail("a page read, saved and read again differs", bytes);
 
-    const QString edited = editedText(bytes);
-    QString reread = platform::DecodeCp932(platform::EncodeCp932(edited));
-    reread.replace(QStringLiteral("&#65533;"), QString());
-    reread.replace(QStringLiteral("&#8364;"), QStringLiteral("€"));
-    if (withoutKept(reread) != withoutKept(edited))
+    static const QString keptCp932 = keptBytes(platform::DecodeCp932);
+    static const QString keptEucJp = keptBytes(platform::DecodeEucJp);
+    const QString edited = editedText(bytes, keptCp932);
+    const QString reread = platform::DecodeCp932(platform::EncodeCp932(edited));
+    if (withoutKept(withoutReferences(reread)) != withoutKept(edited))
         fail("an edited text lost a character the user sees", bytes);
 
     if (platform::EncodeUtf8(platform::DecodeUtf8(bytes)) != bytes)
         fail("UTF-8 read and saved is not the same bytes", bytes);
-    QString rereadUtf8 = platform::DecodeUtf8(platform::EncodeUtf8(edited));
-    rereadUtf8.replace(QStringLiteral("&#65533;"), QString());
-    if (withoutKept(rereadUtf8) != withoutKept(edited))
+    const QString rereadUtf8 = platform::DecodeUtf8(platform::EncodeUtf8(edited));
+    if (withoutKept(withoutReferences(rereadUtf8)) != withoutKept(edited))
         fail("an edited UTF-8 text lost a character the user sees", bytes);
+
+    const QString euc = platform::DecodeEucJp(bytes);
+    if (platform::EncodeEucJp(euc) != bytes)
+        fail("EUC-JP read and saved is not the same bytes", bytes);
+    if (platform::DecodeEucJp(platform::EncodeEucJp(euc)) != euc)
+        fail("EUC-JP: decode(encode(decode(x))) differs from decode(x)", bytes);
+    const QString editedEuc = editedText(bytes, keptEucJp);
+    const QString rereadEuc = platform::DecodeEucJp(platform::EncodeEucJp(editedEuc));
+    if (withoutKept(withoutReferences(rereadEuc)) != withoutKept(editedEuc))
+        fail("an edited EUC-JP text lost a character the user sees", bytes);
+
+    // Every value of a grid file comes back exactly, whichever encoding the writer chose.
+    const QString values = withoutKept(edited);
+    if (tableText(platform::EncodeTableText(values)) != values)
+        fail("a table text written and read again differs", bytes);
+
     // A page without a lone CR (the one line end a save changes) comes back byte for byte.
     if (!bytes.toByteArray().replace("\r\n", "").contains('\r')) {
         const documents::Page read = documents::DecodePage(bytes);
         if (read.format.encoding != platform::PageEncoding::Cp932 &&
             documents::EncodePage(read.text, read.format) != bytes)
             fail("a UTF-8 page read and saved is not the same bytes", bytes);
+        const QByteArray declared = "<meta charset=\"euc-jp\">\n" + bytes.toByteArray();
+        const documents::Page eucPage = documents::DecodePage(declared);
+        if (eucPage.format.encoding == platform::PageEncoding::EucJp &&
+            documents::EncodePage(eucPage.text, eucPage.format) != declared)
+            fail("an EUC-JP page read and saved is not the same bytes", bytes);
     }
     return 0;
 }

@@ -5,6 +5,8 @@
 
 #include "documents/TextArea.h"
 #include "documents/frmDocument.h"
+#include "markup/TableMarkup.h"
+#include "platform/Cp932.h"
 #include "platform/FileFilter.h"
 #include "tools/CsvCommand.h"
 #include "tools/frmTable.h"
@@ -42,6 +44,8 @@ private slots:
     void filesWithoutTable();
     void otherFilesMakeTables_data();
     void otherFilesMakeTables();
+    void encodings_data();
+    void encodings();
     void leavesTableMakerAndTargetAlone();
 };
 
@@ -173,8 +177,6 @@ void TestCsv::otherFilesMakeTables_data()
                                     << QStringList{"日本", "ｱｲ", "x", "y"};
     QTest::newRow("blank first line")
         << QByteArray("\r\na\r\nb\r\n") << 3 << QStringList{"\u3000", "a", "b"};
-    QTest::newRow("UTF-8 file read as code page 932")
-        << QByteArray("\xe6\x97\xa5,b\r\nc,d\r\n") << 2 << QStringList{"b", "c", "d"};
     QTest::newRow("25 rows") << QByteArray("a,b,c\r\n").repeated(25) << 25
                              << QStringList{"a", "b", "c"};
 }
@@ -197,6 +199,46 @@ void TestCsv::otherFilesMakeTables()
         QVERIFY2(
             text.contains(QStringLiteral("<TD align=\"center\">") + cell + QStringLiteral("</TD>")),
             qPrintable(cell));
+}
+
+void TestCsv::encodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("cells"); // two rows of two
+
+    const QString csv = QStringLiteral("東京,〜€\r\n\"ｶﾅ, 表\",😀\r\n");
+    const QStringList cells{"東京", "〜€", "ｶﾅ, 表", "😀"};
+    QTest::newRow("UTF-8 with the byte-order mark") << "\xef\xbb\xbf" + csv.toUtf8() << cells;
+    QTest::newRow("UTF-8 without it") << csv.toUtf8() << cells;
+    // The mark is no part of the first value: a quoted first value stays quoted.
+    QTest::newRow("byte-order mark before a quoted value")
+        << QByteArray("\xef\xbb\xbf\"a\",b\r\nc,d") << QStringList{"a", "b", "c", "d"};
+    const QString cp932 = QStringLiteral("日本,ｱｲ\r\n①,～\r\n");
+    QTest::newRow("code page 932")
+        << iconvFromUtf8("CP932", cp932) << QStringList{"日本", "ｱｲ", "①", "～"};
+    // ﾃｽ in the code page is C3 BD, valid UTF-8 for ý; the 日 after it is not UTF-8.
+    QTest::newRow("code page 932 that begins as valid UTF-8")
+        << iconvFromUtf8("CP932", QStringLiteral("ﾃｽ,a\r\nb,日"))
+        << QStringList{"ﾃｽ", "a", "b", "日"};
+    QTest::newRow("UTF-8 with a byte that is not UTF-8: code page 932")
+        << QByteArray("\xc3\xbd,a\r\nb,\xff")
+        << QStringList{"ﾃｽ", "a", "b", platform::DecodeCp932("\xff")};
+}
+
+void TestCsv::encodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, cells);
+    QVERIFY(!bytes.isEmpty());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.csv"));
+    QVERIFY(writeFileBytes(path, bytes));
+    MainFixture f;
+    dialogs().chooseFile(path);
+    f.trigger("excel");
+    QCOMPARE(TextArea(f.activeEdit()).text(),
+             markup::TableMarkupText(QStringLiteral("1"), 2, 2,
+                                     [&](int r, int c) { return cells.at(r * 2 + c); }));
 }
 
 void TestCsv::leavesTableMakerAndTargetAlone()

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/TestSupport.h"
+
 #include "documents/DocumentFile.h"
 #include "markup/Templates.h"
 #include "platform/Cp932.h"
+#include "platform/EucJp.h"
 #include "platform/Files.h"
 
 #include <QDir>
@@ -227,6 +230,11 @@ private slots:
     void utf8RoundTrip_data();
     void utf8RoundTrip();
     void utf8KeptBytesJoinedByAnEdit();
+    void eucJpMatchesIconv();
+    void eucJpKeptBytes_data();
+    void eucJpKeptBytes();
+    void eucJpPages_data();
+    void eucJpPages();
     void saveKeepsWhatTheFileHad_data();
     void saveKeepsWhatTheFileHad();
     void documentAtSizeLimit_data();
@@ -697,6 +705,29 @@ void TestDocumentFile::pageEncoding_data()
     QTest::newRow("UTF-8 page that declares Shift_JIS")
         << QStringLiteral("<meta charset=\"Shift_JIS\">日本語").toUtf8() << PageEncoding::Utf8;
     QTest::newRow("empty") << QByteArray() << PageEncoding::Cp932;
+
+    const QByteArray euc = iconvFromUtf8("EUC-JP", QStringLiteral("<P>日本語のページ、ｶﾀｶﾅ</P>\n"));
+    QTest::newRow("EUC-JP, meta charset")
+        << "<meta charset=\"EUC-JP\">\n" + euc << PageEncoding::EucJp;
+    QTest::newRow("EUC-JP, http-equiv x-euc-jp, any case")
+        << "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; CHARSET=X-EUC-JP\">\n" + euc
+        << PageEncoding::EucJp;
+    QTest::newRow("EUC-JP, undeclared") << euc << PageEncoding::Cp932;
+    QTest::newRow("EUC-JP, declared past the first 1,024 bytes")
+        << QByteArray(1024, ' ') + "<meta charset=\"euc-jp\">\n" + euc << PageEncoding::Cp932;
+    QTest::newRow("code page 932 Japanese that declares EUC-JP")
+        << "<meta charset=\"euc-jp\">\n" + iconvFromUtf8("CP932", QStringLiteral("日本語"))
+        << PageEncoding::Cp932;
+    QTest::newRow("EUC-JP with a C1 control byte")
+        << "<meta charset=\"euc-jp\">\x85" + euc << PageEncoding::Cp932;
+    QTest::newRow("EUC-JP with a byte-order mark")
+        << QByteArray("\xef\xbb\xbf<meta charset=\"euc-jp\">\n") << PageEncoding::Utf8WithBom;
+    // 表 is C9 BD in EUC-JP, which is also UTF-8 for ɽ: the declaration decides.
+    QTest::newRow("EUC-JP that is valid UTF-8 too")
+        << "<meta charset=\"euc-jp\">" + iconvFromUtf8("EUC-JP", QStringLiteral("表"))
+        << PageEncoding::EucJp;
+    QTest::newRow("UTF-8 Japanese that declares EUC-JP")
+        << QStringLiteral("<meta charset=\"euc-jp\">日本語").toUtf8() << PageEncoding::Utf8;
 }
 
 void TestDocumentFile::pageEncoding()
@@ -781,6 +812,149 @@ void TestDocumentFile::utf8KeptBytesJoinedByAnEdit()
              hex("&#65533;\x81\x82"));
     QCOMPARE(hex(platform::EncodeUtf8(kept(0xe3) + QStringLiteral("A"))), hex("\xe3"
                                                                               "A"));
+}
+
+void TestDocumentFile::eucJpMatchesIconv()
+{
+    Iconv decoder("UTF-16LE", "EUC-JP");
+    QVERIFY2(decoder.isValid(), "iconv has no EUC-JP");
+    QStringList faults;
+    int characters = 0;
+    // Every code of one, two or three bytes: where iconv decodes it (but for the C1 control
+    // bytes) the same character, and saving it gives the same bytes; elsewhere the first byte
+    // is kept. Either way the bytes come back.
+    auto check = [&](const QByteArray& bytes) {
+        const QString ours = platform::DecodeEucJp(bytes);
+        const std::optional<QByteArray> theirs = decoder.convert(bytes);
+        const bool c1 = bytes.size() == 1 && uchar(bytes[0]) >= 0x80;
+        if (theirs && theirs->size() == 2 && !c1) {
+            ++characters;
+            const QString expected(reinterpret_cast<const QChar*>(theirs->constData()), 1);
+            if (ours != expected)
+                faults += hex(bytes) + QStringLiteral(" decodes to ") + codes(ours);
+        } else if (ours.front() != kept(uchar(bytes[0]))) {
+            faults += hex(bytes) + QStringLiteral(" undecodable gives ") + codes(ours);
+        }
+        if (platform::EncodeEucJp(ours) != bytes)
+            faults += hex(bytes) + QStringLiteral(" saves as ") + hex(platform::EncodeEucJp(ours));
+    };
+    for (int first = 0; first < 256; ++first) {
+        check(QByteArray(1, char(first)));
+        if (first != 0x8E && first < 0xA1)
+            continue;
+        for (int second = 0; second < 256; ++second) {
+            const char pair[2] = {char(first), char(second)};
+            check(QByteArray(pair, 2));
+        }
+    }
+    for (int second = 0xA1; second <= 0xFE; ++second) {
+        for (int third = 0xA1; third <= 0xFE; ++third) {
+            const char triple[3] = {'\x8f', char(second), char(third)};
+            check(QByteArray(triple, 3));
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 10).join(u"; ")));
+    // ASCII, JIS X 0208, the half-width katakana and JIS X 0212 all decode.
+    QVERIFY2(characters > 13000, qPrintable(QString::number(characters)));
+}
+
+void TestDocumentFile::eucJpKeptBytes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("saved");
+
+    QTest::newRow("kept A0 FF and a C1 byte")
+        << kept(0xa0) + kept(0xff) + kept(0x85) << QByteArray("\xa0\xff\x85");
+    QTest::newRow("kept SS2 before ASCII") << kept(0x8e) + u'A'
+                                           << QByteArray("\x8e"
+                                                         "A");
+    QTest::newRow("kept lead before a line end")
+        << kept(0xb0) + QStringLiteral("\r\n") << QByteArray("\xb0\r\n");
+    // An edit put a character after a kept byte that would pair with it: the byte gives way.
+    QTest::newRow("kept B0 before 亜 B0A1")
+        << kept(0xb0) + QStringLiteral("亜") << QByteArray("&#65533;\xb0\xa1");
+    QTest::newRow("kept SS3 before 亜: 8F B0 A1 is 丂")
+        << kept(0x8f) + QStringLiteral("亜") << QByteArray("&#65533;\xb0\xa1");
+    QTest::newRow("kept SS3 and B0 before 亜")
+        << kept(0x8f) + kept(0xb0) + QStringLiteral("亜") << QByteArray("\x8f&#65533;\xb0\xa1");
+    QTest::newRow("a lone surrogate that is no kept byte")
+        << QString(QChar(0xdc41)) << QByteArray("&#56385;");
+    QTest::newRow("characters EUC-JP cannot hold")
+        << QStringLiteral("€①¥😀") << QByteArray("&#8364;&#9312;&#165;&#128512;");
+}
+
+void TestDocumentFile::eucJpKeptBytes()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, saved);
+    QCOMPARE(hex(platform::EncodeEucJp(text)), hex(saved));
+}
+
+void TestDocumentFile::eucJpPages_data()
+{
+    QTest::addColumn<QString>("page"); // the page's text, made EUC-JP by iconv
+    QTest::addColumn<PageEncoding>("encoding");
+    QTest::addColumn<int>("at"); // where the typed text goes in; -1: nothing typed
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved"); // the text expected in the saved file, EUC-JP by iconv
+
+    const QString lf =
+        QStringLiteral("<meta charset=\"euc-jp\">\n<P>日本語のページ、ｶﾀｶﾅ〜</P>\n<P>表</P>\n");
+    const QString crLf = QStringLiteral("<META HTTP-EQUIV=\"Content-Type\" "
+                                        "CONTENT=\"text/html; charset=x-euc-jp\">\r\n<P>日本</P>");
+    QTest::newRow("LF lines") << lf << PageEncoding::EucJp << -1 << QString() << lf;
+    QTest::newRow("CR LF lines, no final line end")
+        << crLf << PageEncoding::EucJp << -1 << QString() << crLf;
+    QTest::newRow("JIS X 0212 鷗 and ～ kept as they come")
+        << lf + QStringLiteral("<P>森鷗外～</P>\n") << PageEncoding::EucJp << -1 << QString()
+        << lf + QStringLiteral("<P>森鷗外～</P>\n");
+    QTest::newRow("a line typed into an LF page is written with LF")
+        << lf << PageEncoding::EucJp << 0 << QStringLiteral("<H1>見出し</H1>\r\n")
+        << QStringLiteral("<H1>見出し</H1>\n") + lf;
+    QTest::newRow("a character EUC-JP cannot hold becomes a reference")
+        << crLf << PageEncoding::EucJp << int(crLf.size()) << QStringLiteral("€")
+        << crLf + QStringLiteral("&#8364;");
+    const QString ascii = QStringLiteral("<meta charset=\"euc-jp\">\n<P></P>\n");
+    QTest::newRow("日本語 typed into an ASCII page that declares EUC-JP")
+        << ascii << PageEncoding::EucJp << 28 << QStringLiteral("日本語ｶﾅ")
+        << QStringLiteral("<meta charset=\"euc-jp\">\n<P>日本語ｶﾅ</P>\n");
+    // Without the declaration the same bytes are code page 932: unreadable, but every byte
+    // is kept.
+    const QString undeclared = QStringLiteral("<P>日本語のページ、ｶﾀｶﾅ〜</P>\r\n<P>鷗</P>\r\n");
+    QTest::newRow("undeclared: code page 932, bytes kept")
+        << undeclared << PageEncoding::Cp932 << -1 << QString() << undeclared;
+}
+
+void TestDocumentFile::eucJpPages()
+{
+    QFETCH(QString, page);
+    QFETCH(PageEncoding, encoding);
+    QFETCH(int, at);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    const QByteArray bytes = iconvFromUtf8("EUC-JP", page);
+    QVERIFY(!bytes.isEmpty());
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("page.htm"));
+    QVERIFY(writeBytes(path, bytes));
+    documents::DocumentRead read = ReadDocumentFile(path);
+    QCOMPARE(read.result, documents::ReadResult::Read);
+    QCOMPARE(read.format.encoding, encoding);
+    // Readable, with CR LF line ends in the document.
+    QString shown = page;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(u'\n', QStringLiteral("\r\n"));
+    if (encoding == PageEncoding::EucJp)
+        QCOMPARE(codes(read.text), codes(shown));
+    if (at >= 0)
+        read.text.insert(at, typed);
+
+    QVERIFY(WriteDocumentFile(path, read.text, read.format));
+    QCOMPARE(fileHex(path), hex(iconvFromUtf8("EUC-JP", saved)));
+    const documents::DocumentRead again = ReadDocumentFile(path);
+    QVERIFY(again.format == read.format);
 }
 
 void TestDocumentFile::saveKeepsWhatTheFileHad_data()

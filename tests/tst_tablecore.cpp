@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The table tools' logic without a window: the markup text, the value reader, grid files and
-// the extent of the grid, the CSV conversion, and code page 932 read in pieces.
+// the extent of the grid, the CSV conversion, and code page 932 and UTF-8 read in pieces.
 #include "markup/TableMarkup.h"
 #include "platform/Cp932.h"
+#include "platform/TableText.h"
+#include "platform/Utf8.h"
 #include "tools/CsvTable.h"
 #include "tools/FilePieces.h"
 #include "tools/TableGrid.h"
@@ -121,6 +123,8 @@ private slots:
 
     void decodeInPieces_data();
     void decodeInPieces();
+    void tableTextInPieces_data();
+    void tableTextInPieces();
     void filePiecesReadOnlyWhatIsAsked();
 };
 
@@ -523,6 +527,62 @@ void TestTableCore::decodeInPieces()
                 QByteArrayView(bytes).sliced(i, std::min<qsizetype>(size, bytes.size() - i)));
         text += decoder.finish();
         QCOMPARE(text, whole);
+    }
+}
+
+void TestTableCore::tableTextInPieces_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text"); // as read in one go
+
+    const QByteArray utf8 = QStringLiteral("東京,〜\r\n😀").toUtf8();
+    QTest::newRow("UTF-8") << utf8 << QStringLiteral("東京,〜\r\n😀");
+    QTest::newRow("UTF-8 with the byte-order mark")
+        << "\xef\xbb\xbf" + utf8 << QStringLiteral("東京,〜\r\n😀");
+    QTest::newRow("the mark alone") << QByteArray("\xef\xbb\xbf") << QString();
+    QTest::newRow("the mark twice: the second is a character")
+        << QByteArray("\xef\xbb\xbf\xef\xbb\xbf"
+                      "a")
+        << QStringLiteral("\uFEFFa");
+    QTest::newRow("the mark, then bytes that are not UTF-8")
+        << QByteArray("\xef\xbb\xbf"
+                      "a\xff\xe6\x97")
+        << u'a' + QChar(0xDCFF) + QChar(0xDCE6) + QChar(0xDC97);
+    QTest::newRow("first bytes of the mark only")
+        << QByteArray("\xef\xbb") << platform::DecodeCp932("\xef\xbb");
+    QTest::newRow("ASCII") << QByteArray("a,b\r\nc") << QStringLiteral("a,b\r\nc");
+    QTest::newRow("code page 932 after ASCII")
+        << QByteArray("ab,\x93\xfa\x96\x7b") << QStringLiteral("ab,日本");
+    QTest::newRow("code page 932 after valid UTF-8")
+        << QByteArray("\xc3\xbd,\x93\xfa") << QStringLiteral("ﾃｽ,日");
+    QTest::newRow("UTF-8 cut short at the end")
+        << QByteArray("\xe6\x97\xa5\xe6\x97") << platform::DecodeCp932("\xe6\x97\xa5\xe6\x97");
+}
+
+void TestTableCore::tableTextInPieces()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    // In one go the rule itself decides.
+    const platform::PageEncoding encoding = platform::DetectTextEncoding(bytes);
+    const QString whole = encoding == platform::PageEncoding::Cp932 ? platform::DecodeCp932(bytes)
+                          : encoding == platform::PageEncoding::Utf8WithBom
+                              ? platform::DecodeUtf8(QByteArrayView(bytes).sliced(3))
+                              : platform::DecodeUtf8(bytes);
+    QCOMPARE(whole, text);
+    for (int size = 1; size <= 4; ++size) {
+        platform::TableTextDecoder decoder;
+        QString read;
+        for (qsizetype i = 0; i < bytes.size() && !decoder.misread(); i += size)
+            read += decoder.decode(
+                QByteArrayView(bytes).sliced(i, std::min<qsizetype>(size, bytes.size() - i)));
+        read += decoder.finish();
+        if (decoder.misread()) {
+            // Read again from the start, as code page 932.
+            platform::TableTextDecoder again(platform::TableTextDecoder::Cp932);
+            read = again.decode(bytes) + again.finish();
+        }
+        QCOMPARE(read, text);
     }
 }
 

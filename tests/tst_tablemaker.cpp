@@ -93,7 +93,10 @@ private slots:
     void ctrlVInCellDoesNothing();
 
     void saveEmptyGrid();
+    void saveAndLoadRoundTrip_data();
     void saveAndLoadRoundTrip();
+    void loadUtf8Grid_data();
+    void loadUtf8Grid();
     void saveAsksForItsOwnDialog();
     void failedSaveKeepsOldFileAndSays_data();
     void failedSaveKeepsOldFileAndSays();
@@ -452,11 +455,11 @@ void TestTableMaker::saveEmptyGrid()
     QCOMPARE(bytes, line.repeated(11));
 }
 
-void TestTableMaker::saveAndLoadRoundTrip()
+void TestTableMaker::saveAndLoadRoundTrip_data()
 {
-    QTemporaryDir dir;
-    MainFixture f;
-    frmTable* table = openTableMaker(f);
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QString>("encoding"); // of the file written, as iconv names it
+
     QStringList cells = emptyGrid();
     cells[0] = QStringLiteral("  spaces at both ends  ");
     cells[1] = QStringLiteral("日本語ﾃｰﾌﾞﾙ");
@@ -464,19 +467,49 @@ void TestTableMaker::saveAndLoadRoundTrip()
     cells[3] = QStringLiteral("say \"hi\"");
     cells[4] = QStringLiteral("\"");
     cells[77] = QStringLiteral(" ");
-    cells[153] = QStringLiteral("€"); // no code in code page 932: a numeric reference
+    cells[152] = QStringLiteral("①～￢"); // NEC and IBM characters of the code page
+    QTest::newRow("every value fits code page 932") << cells << "CP932";
+    // Values the code page cannot hold: written as references they would come back as such.
+    for (const QString& value :
+         {QStringLiteral("€"), QStringLiteral("〜"), QStringLiteral("é"), QStringLiteral("😀")}) {
+        QStringList withValue = cells;
+        withValue[153] = value;
+        QTest::addRow("%s does not fit: UTF-8", qPrintable(value)) << withValue << "UTF-8 BOM";
+    }
+    // ﾃｽ is C3 BD in the code page, which also reads as UTF-8 for ý.
+    QStringList kana = emptyGrid();
+    kana[0] = QStringLiteral("ﾃｽ");
+    QTest::newRow("code page bytes that read as UTF-8") << kana << "UTF-8 BOM";
+}
+
+void TestTableMaker::saveAndLoadRoundTrip()
+{
+    QFETCH(QStringList, cells);
+    QFETCH(QString, encoding);
+    QTemporaryDir dir;
+    MainFixture f;
+    frmTable* table = openTableMaker(f);
     fill(table, cells);
     const QString path = dir.filePath(QStringLiteral("grid.csv"));
     dialogs().chooseFile(path);
     press(table->Command4);
-    QVERIFY(readFileBytes(path).startsWith(
-        platform::EncodeCp932(u"\"  spaces at both ends  \",\"日本語ﾃｰﾌﾞﾙ\",\"a,b,,c\","
-                              u"\"say \"\"hi\"\"\",\"\"\"\"")));
+    QString lines;
+    for (int r = 0; r < 11; ++r) {
+        QStringList quoted;
+        for (int c = 0; c < 14; ++c)
+            quoted +=
+                u'"' + QString(cells.at(r * 14 + c)).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        lines += quoted.join(u',') + QStringLiteral("\r\n");
+    }
+    const QByteArray expected = encoding == QLatin1String("CP932")
+                                    ? iconvFromUtf8("CP932", lines)
+                                    : "\xef\xbb\xbf" + lines.toUtf8();
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(readFileBytes(path).toHex(' '), expected.toHex(' '));
 
     press(table->Command3);
     dialogs().chooseFile(path);
     press(table->Command5);
-    cells[153] = QStringLiteral("&#8364;");
     QCOMPARE(table->cellTexts(), cells);
 }
 
@@ -595,6 +628,47 @@ void TestTableMaker::loadBadFiles()
     QFETCH(QStringList, values);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bad.csv"));
+    QVERIFY(writeFileBytes(path, bytes));
+    MainFixture f;
+    frmTable* table = openTableMaker(f);
+    fill(table, QStringList(154, QStringLiteral("old")));
+    dialogs().chooseFile(path);
+    press(table->Command5);
+    QStringList expected = QStringList(154, QStringLiteral("old"));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        expected[i] = values.at(i);
+    QCOMPARE(table->cellTexts(), expected);
+}
+
+void TestTableMaker::loadUtf8Grid_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("values");
+
+    const QString line = QStringLiteral("\"東京\",\"〜\",\"€\"\r\n");
+    const QStringList values{"東京", "〜", "€"};
+    QTest::newRow("UTF-8 with the byte-order mark") << "\xef\xbb\xbf" + line.toUtf8() << values;
+    QTest::newRow("UTF-8 without it") << line.toUtf8() << values;
+    QTest::newRow("the mark before an unquoted value is no part of it") << QByteArray("\xef\xbb\xbf"
+                                                                                      "a,b")
+                                                                        << QStringList{"a", "b"};
+    QTest::newRow("only the mark") << QByteArray("\xef\xbb\xbf") << QStringList{};
+    QTest::newRow("code page 932 stays code page 932")
+        << iconvFromUtf8("CP932", QStringLiteral("\"東京\",\"ｱｲ\"\r\n"))
+        << QStringList{"東京", "ｱｲ"};
+    // Valid UTF-8 for 64 KB, then a byte that is not: the whole file is code page 932.
+    QByteArray late = QByteArray("\"") + QStringLiteral("ﾃｽ").toUtf8() + "\",";
+    late += QByteArray(70000, ' ') + "\"" + iconvFromUtf8("CP932", QStringLiteral("日本")) + '"';
+    QTest::newRow("code page 932 found after a piece of UTF-8")
+        << late << QStringList{platform::DecodeCp932(QStringLiteral("ﾃｽ").toUtf8()), "日本"};
+}
+
+void TestTableMaker::loadUtf8Grid()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, values);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grid.csv"));
     QVERIFY(writeFileBytes(path, bytes));
     MainFixture f;
     frmTable* table = openTableMaker(f);

@@ -2,6 +2,7 @@
 #include "documents/DocumentFile.h"
 
 #include "platform/Cp932.h"
+#include "platform/EucJp.h"
 #include "platform/Files.h"
 #include "platform/LineEnds.h"
 #include "platform/Utf8.h"
@@ -23,24 +24,38 @@ QString DecodeDocumentBytes(QByteArrayView bytes)
 Page DecodePage(QByteArrayView bytes)
 {
     const platform::PageEncoding encoding = platform::DetectPageEncoding(bytes);
-    if (encoding == platform::PageEncoding::Cp932)
+    QString text;
+    switch (encoding) {
+    case platform::PageEncoding::Cp932:
         return {DecodeDocumentBytes(bytes), {}};
-    if (encoding == platform::PageEncoding::Utf8WithBom)
-        bytes = bytes.sliced(platform::Utf8Bom.size());
-    const QString text = platform::DecodeUtf8(bytes);
+    case platform::PageEncoding::Utf8WithBom:
+        text = platform::DecodeUtf8(bytes.sliced(platform::Utf8Bom.size()));
+        break;
+    case platform::PageEncoding::Utf8:
+        text = platform::DecodeUtf8(bytes);
+        break;
+    case platform::PageEncoding::EucJp:
+        text = platform::DecodeEucJp(bytes);
+        break;
+    }
     const bool lf = !text.contains(u'\r');
     return {lf ? platform::toCrLf(text) : platform::documentLineEnds(text), {encoding, lf}};
 }
 
 QByteArray EncodePage(const QString& text, const PageFormat& format)
 {
-    if (format.encoding == platform::PageEncoding::Cp932)
-        return EncodeDocumentText(text);
-    QByteArray bytes;
-    if (format.encoding == platform::PageEncoding::Utf8WithBom)
-        bytes = platform::Utf8Bom.toByteArray();
-    bytes += platform::EncodeUtf8(format.lfLineEnds ? platform::crLfToLf(text) : text);
-    return bytes;
+    const QString lines = format.lfLineEnds ? platform::crLfToLf(text) : text;
+    switch (format.encoding) {
+    case platform::PageEncoding::Cp932:
+        break;
+    case platform::PageEncoding::Utf8WithBom:
+        return platform::Utf8Bom.toByteArray() + platform::EncodeUtf8(lines);
+    case platform::PageEncoding::Utf8:
+        return platform::EncodeUtf8(lines);
+    case platform::PageEncoding::EucJp:
+        return platform::EncodeEucJp(lines);
+    }
+    return EncodeDocumentText(text);
 }
 
 DocumentRead ReadDocumentFile(const QString& path)

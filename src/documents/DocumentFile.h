@@ -25,7 +25,7 @@ QByteArray EncodeDocumentText(const QString& text);
 // a file is code page 932.
 struct PageFormat {
     platform::PageEncoding encoding = platform::PageEncoding::Cp932;
-    bool lfLineEnds = false; // a UTF-8 page without a CR: its line ends are LF
+    bool lfLineEnds = false; // a UTF-8 or EUC-JP page without a CR: its line ends are LF
     bool operator==(const PageFormat&) const = default;
 };
 
@@ -34,11 +34,12 @@ struct Page {
     PageFormat format;
 };
 
-// A code page 932 page as DecodeDocumentBytes reads it; a UTF-8 page (see DetectPageEncoding)
-// without its byte-order mark, its line ends made CR LF and nothing added at its end.
+// A code page 932 page as DecodeDocumentBytes reads it; a UTF-8 or EUC-JP page (see
+// DetectPageEncoding) without its byte-order mark, its line ends made CR LF and nothing added
+// at its end.
 Page DecodePage(QByteArrayView bytes);
-// The page's bytes as its format says: for UTF-8 its byte-order mark if it had one, LF line
-// ends if it had them, nothing added at its end.
+// The page's bytes as its format says: for UTF-8 and EUC-JP the byte-order mark if it had one,
+// LF line ends if it had them, nothing added at its end.
 QByteArray EncodePage(const QString& text, const PageFormat& format);
 
 enum class ReadResult { Read, TooLarge, Unreadable };

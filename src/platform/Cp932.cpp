@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Cp932.h"
 
+#include "platform/Iconv.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <iconv.h>
 #include <utility>
 #include <vector>
 
@@ -19,53 +19,6 @@ namespace
 constexpr char16_t NoChar = 0xFFFF; // never produced by CP932
 constexpr quint16 NoCode = 0xFFFF;  // 0xFF is never a trail byte
 constexpr char16_t KeptByteBase = 0xDC00;
-
-// One iconv conversion descriptor, used for one short conversion at a time.
-class Converter
-{
-public:
-    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-    ~Converter()
-    {
-        if (isValid())
-            iconv_close(m_cd);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    bool isValid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-
-    // Converts all of the input in one go; -1 when any of it does not convert.
-    int convert(const char* in, size_t inSize, char* out, size_t outSize)
-    {
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        char* inPtr = const_cast<char*>(in);
-        char* outPtr = out;
-        size_t outLeft = outSize;
-        if (iconv(m_cd, &inPtr, &inSize, &outPtr, &outLeft) == size_t(-1) || inSize != 0)
-            return -1;
-        // A stateless code page needs no flush, but ask anyway so nothing is held back.
-        if (iconv(m_cd, nullptr, nullptr, &outPtr, &outLeft) == size_t(-1))
-            return -1;
-        return int(outPtr - out);
-    }
-
-private:
-    iconv_t m_cd;
-};
-
-// The one character a CP932 byte sequence decodes to, or NoChar.
-char16_t decodeOne(Converter& toUtf32, const char* bytes, size_t size)
-{
-    unsigned char out[16];
-    if (toUtf32.convert(bytes, size, reinterpret_cast<char*>(out), sizeof out) != 4)
-        return NoChar;
-    const char32_t c =
-        char32_t(out[0]) | char32_t(out[1]) << 8 | char32_t(out[2]) << 16 | char32_t(out[3]) << 24;
-    if (c >= 0x10000 || QChar::isSurrogate(c) || c == NoChar)
-        return NoChar;
-    return char16_t(c);
-}
 
 struct DecodeTables {
     std::array<char16_t, 256> single;
@@ -85,7 +38,7 @@ struct DecodeTables {
         }
         for (int b = 0; b < 256; ++b) {
             const char byte = char(b);
-            single[b] = decodeOne(toUtf32, &byte, 1);
+            single[b] = DecodeOneChar(toUtf32, &byte, 1);
         }
         // Only a byte that does not decode alone can start a pair.
         for (int l = 0; l < 256; ++l) {
@@ -93,7 +46,7 @@ struct DecodeTables {
                 continue;
             for (int t = 0; t < 256; ++t) {
                 const char bytes[2] = {char(l), char(t)};
-                pair[l << 8 | t] = decodeOne(toUtf32, bytes, 2);
+                pair[l << 8 | t] = DecodeOneChar(toUtf32, bytes, 2);
             }
         }
     }
@@ -173,17 +126,6 @@ const EncodeTables& encodeTables()
 {
     static const EncodeTables tables;
     return tables;
-}
-
-// Writes "&#N;" with the code point in decimal; at most MaxReference bytes.
-constexpr qsizetype MaxReference = 10; // "&#1114111;"
-char* writeReference(char* out, char32_t c)
-{
-    *out++ = '&';
-    *out++ = '#';
-    out = std::to_chars(out, out + 7, uint(c)).ptr;
-    *out++ = ';';
-    return out;
 }
 
 } // namespace
@@ -274,7 +216,7 @@ QByteArray EncodeCp932(QStringView text)
     // becomes U+FFFD as a reference, the character a browser shows for such a byte.
     auto keptGivesWay = [&] {
         --out;
-        out = writeReference(out, 0xFFFD);
+        out = WriteReference(out, 0xFFFD);
     };
     while (in != end) {
         if (out > room) {
@@ -287,7 +229,7 @@ QByteArray EncodeCp932(QStringView text)
         const int kept = std::exchange(lastKept, -1);
         if (QChar::isSurrogate(c)) {
             if (QChar::isHighSurrogate(c) && in != end && QChar::isLowSurrogate(*in)) {
-                out = writeReference(out, QChar::surrogateToUcs4(c, *in++));
+                out = WriteReference(out, QChar::surrogateToUcs4(c, *in++));
             } else if (c >= KeptByteBase && c <= KeptByteBase + 0xFF &&
                        decodeTables().single[c - KeptByteBase] == NoChar) {
                 // Only a byte that reading keeps goes back raw; any other would read back as
@@ -298,7 +240,7 @@ QByteArray EncodeCp932(QStringView text)
                 *out++ = char(byte);
                 lastKept = byte;
             } else {
-                out = writeReference(out, c);
+                out = WriteReference(out, c);
             }
             continue;
         }
@@ -311,7 +253,7 @@ QByteArray EncodeCp932(QStringView text)
             }
         }
         if (code == NoCode) {
-            out = writeReference(out, c);
+            out = WriteReference(out, c);
         } else if (code < 0x100) {
             *out++ = char(code);
         } else {

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Utf8.h"
 
+#include "platform/EucJp.h"
+
 #include <QList>
 #include <QStringDecoder>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace platform
 {
@@ -40,9 +45,9 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
 }
 
-// `<meta charset=utf-8>` or `<meta http-equiv="Content-Type" content="...; charset=utf-8">`,
-// any case, quoted or not.
-bool declaresUtf8(QByteArrayView head)
+// `<meta charset=NAME>` or `<meta http-equiv="Content-Type" content="...; charset=NAME">` for
+// one of the names (given in lower case), any case, quoted or not.
+bool declaresCharset(QByteArrayView head, std::initializer_list<QByteArrayView> names)
 {
     const QByteArray text = head.toByteArray().toLower();
     for (qsizetype at = text.indexOf("<meta"); at >= 0; at = text.indexOf("<meta", at + 1)) {
@@ -64,7 +69,7 @@ bool declaresUtf8(QByteArrayView head)
                                       text[valueEnd] == '-' || text[valueEnd] == '_'))
                 ++valueEnd;
             const QByteArrayView value = QByteArrayView(text).sliced(i, valueEnd - i);
-            if (value == "utf-8" || value == "utf8")
+            if (std::find(names.begin(), names.end(), value) != names.end())
                 return true;
         }
     }
@@ -134,7 +139,7 @@ QByteArray EncodeUtf8(QStringView text)
     return checked;
 }
 
-PageEncoding DetectPageEncoding(QByteArrayView bytes)
+PageEncoding DetectTextEncoding(QByteArrayView bytes)
 {
     if (bytes.startsWith(Utf8Bom))
         return PageEncoding::Utf8WithBom;
@@ -144,8 +149,22 @@ PageEncoding DetectPageEncoding(QByteArrayView bytes)
         if (uchar(b) >= 0x80)
             return PageEncoding::Utf8;
     }
-    return declaresUtf8(bytes.first(std::min(bytes.size(), MetaWindow))) ? PageEncoding::Utf8
-                                                                         : PageEncoding::Cp932;
+    return PageEncoding::Cp932; // ASCII: the same text either way
+}
+
+PageEncoding DetectPageEncoding(QByteArrayView bytes)
+{
+    const PageEncoding undeclared = DetectTextEncoding(bytes);
+    if (undeclared == PageEncoding::Utf8WithBom)
+        return undeclared;
+    const QByteArrayView head = bytes.first(std::min(bytes.size(), MetaWindow));
+    // The declaration is what a browser goes by: it wins over bytes that are valid UTF-8 too.
+    if (declaresCharset(head, {"euc-jp", "x-euc-jp"}) && IsEucJp(bytes))
+        return PageEncoding::EucJp;
+    if (undeclared == PageEncoding::Cp932 && bytes.isValidUtf8() &&
+        declaresCharset(head, {"utf-8", "utf8"}))
+        return PageEncoding::Utf8;
+    return undeclared;
 }
 
 } // namespace platform

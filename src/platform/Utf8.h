@@ -18,13 +18,18 @@ QString DecodeUtf8(QByteArrayView bytes);
 // UTF-8 cannot hold, is written as "&#N;".
 QByteArray EncodeUtf8(QStringView text);
 
-enum class PageEncoding { Cp932, Utf8, Utf8WithBom };
+enum class PageEncoding { Cp932, Utf8, Utf8WithBom, EucJp };
 
 inline constexpr QByteArrayView Utf8Bom("\xEF\xBB\xBF");
 
-// How a page's bytes are taken: UTF-8 when they begin with its byte-order mark, or when they
-// are valid UTF-8 and hold a multi-byte sequence or declare UTF-8 in a <meta> tag within
-// their first 1,024 bytes; code page 932 otherwise.
+// The rule for a file that declares nothing (a table file, or a page without a declaration):
+// UTF-8 when it begins with its byte-order mark, or when it is valid UTF-8 and holds a
+// multi-byte sequence; code page 932 otherwise.
+PageEncoding DetectTextEncoding(QByteArrayView bytes);
+
+// How a page's bytes are taken: UTF-8 with the byte-order mark; EUC-JP when they are valid
+// EUC-JP and declare EUC-JP in a <meta> tag within their first 1,024 bytes; otherwise by
+// DetectTextEncoding, and UTF-8 also when valid UTF-8 declares UTF-8 there.
 PageEncoding DetectPageEncoding(QByteArrayView bytes);
 
 } // namespace platform

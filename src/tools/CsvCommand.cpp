@@ -26,12 +26,7 @@ std::optional<std::variant<CsvTable, NoTable>> readCsvFile(const QString& path)
     QFile file;
     if (!platform::OpenRegularFile(file, path))
         return std::nullopt;
-    FilePieces pieces(file);
-    ValueReader reader([&pieces] { return pieces.next(); });
-    std::variant<CsvTable, NoTable> result = CsvToTable(reader);
-    if (pieces.failed())
-        return std::nullopt;
-    return result;
+    return ReadFileValues(file, [](ValueReader& reader) { return CsvToTable(reader); });
 }
 
 } // namespace

@@ -25,8 +25,19 @@ QString FilePieces::next()
         QString text = m_decoder.decode(bytes);
         if (!text.isEmpty())
             return text;
+        m_done = m_decoder.misread();
     }
     return {};
+}
+
+bool FilePieces::startAgain()
+{
+    if (!m_decoder.misread())
+        return false;
+    m_decoder = platform::TableTextDecoder(platform::TableTextDecoder::Cp932);
+    m_done = false;
+    m_failed = !m_device.seek(0);
+    return true;
 }
 
 } // namespace tools

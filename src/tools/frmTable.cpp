@@ -2,7 +2,6 @@
 #include "tools/frmTable.h"
 
 #include "documents/ActiveText.h"
-#include "documents/DocumentFile.h"
 #include "documents/FileCommands.h"
 #include "frame/MainFrame.h"
 #include "frame/Module1.h"
@@ -12,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/Fonts.h"
 #include "platform/Pictures.h"
+#include "platform/TableText.h"
 #include "platform/Twips.h"
 #include "tools/FilePieces.h"
 #include "tools/TableGrid.h"
@@ -151,7 +151,7 @@ void frmTable::SaveGridCsv()
         return;
     const QString path = CommonDialog.FileName;
     // The documents' way to write: the old file stays as it was unless all is written.
-    if (!documents::WriteDocumentFile(path, tools::GridFileText(cellTexts())))
+    if (!platform::SaveFileBytes(path, platform::EncodeTableText(tools::GridFileText(cellTexts()))))
         platform::MsgBox(m_main.dialogOwner(), documents::SaveFailedMessage(path));
 }
 
@@ -163,12 +163,13 @@ void frmTable::LoadGridCsv()
     QFile file;
     if (!platform::OpenRegularFile(file, CommonDialog.FileName))
         return;
-    tools::FilePieces pieces(file);
-    tools::ValueReader reader([&pieces] { return pieces.next(); });
+    const std::optional<QStringList> values = tools::ReadFileValues(
+        file, [](tools::ValueReader& reader) { return tools::ReadGridValues(reader); });
+    if (!values)
+        return;
     // A short file fills the first cells and leaves the others as they were.
-    const QStringList values = tools::ReadGridValues(reader);
-    for (qsizetype i = 0; i < values.size(); ++i)
-        m_cells.at(i)->setText(values.at(i));
+    for (qsizetype i = 0; i < values->size(); ++i)
+        m_cells.at(i)->setText(values->at(i));
 }
 
 void frmTable::Command1_Click()

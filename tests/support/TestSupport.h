@@ -87,6 +87,10 @@ void clearSettings();
 bool writeFileBytes(const QString& path, const QByteArray& bytes);
 QByteArray readFileBytes(const QString& path);
 
+// Text in another encoding ("CP932", "EUC-JP"), converted by glibc's iconv rather than by the
+// code under test; empty when a character does not convert.
+QByteArray iconvFromUtf8(const char* encoding, const QString& text);
+
 // Sends Japanese or other text as key events (QTest::keyClicks aborts on such text).
 void typeText(QWidget* widget, const QString& text);
 

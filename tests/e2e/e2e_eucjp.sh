@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# An EUC-JP page and a UTF-8 CSV file in the real program: the page, opened from the command
+# line, is saved over untouched as the same bytes and with a typed line as EUC-JP with LF; the
+# CSV file, chosen in the real file dialog with Shift+F3, becomes a table of readable cells,
+# saved as code page 932 (〜 and € as references); then Exit.
+# Usage: e2e_eucjp.sh PROGRAM
+set -uo pipefail
+E2E_PROGRAM=$1
+. "$(dirname "$0")/lib.sh"
+
+e2e_start_display
+# From the test's folder, where the file dialogs open: a bare name to type shows no completion
+# popup, which could take the Return meant for the dialog.
+cd "$e2e_work"
+mkdir -p pages
+page="$e2e_work/pages/ページ.htm"
+printf '<meta charset="EUC-JP">\n<P>日本語のページ、ｶﾀｶﾅと森鷗外</P>\n' | iconv -f UTF-8 -t EUC-JP >"$page" ||
+    fail "iconv made no EUC-JP page"
+cp "$page" original
+inode=$(stat -c %i "$page")
+printf '\xef\xbb\xbf東京,〜€\r\n大阪,ｶﾅ\r\n' >data.csv
+
+e2e_start_program "$page"
+e2e_wait_main
+e2e_focus "$main"
+
+# Save-over on the untouched page: a new file (the rename) with the same bytes.
+e2e_key ctrl+l
+replaced() { [ "$(stat -c %i "$page" 2>/dev/null)" != "$inode" ]; }
+e2e_until replaced || fail "Save-over did not write the page"
+e2e_wait_bytes "$page" original || fail "Save-over changed the EUC-JP page"
+
+# A line typed at the top is written with the page's LF, the rest as it was.
+e2e_key ctrl+Home
+e2e_type "<HR>"
+e2e_key Return ctrl+l
+{ printf '<HR>\n'; cat original; } >expected-page
+e2e_wait_bytes "$page" expected-page || fail "the typed line was not written as EUC-JP with LF"
+
+# The UTF-8 CSV file with its byte-order mark becomes a table in a new document.
+e2e_key shift+F3
+e2e_wait_other "CSV file dialog"
+dialog=$other
+e2e_focus "$dialog"
+e2e_type data.csv
+e2e_key Return
+e2e_wait_gone "$dialog"
+e2e_focus "$main"
+e2e_key ctrl+s
+e2e_wait_other "save dialog"
+dialog=$other
+e2e_focus "$dialog"
+e2e_type table
+e2e_key Return
+e2e_wait_gone "$dialog"
+{
+    printf '\r\n<TABLE border="1" width=""><TR>\r\n'
+    printf '<TD align="center">東京</TD>\r\n<TD align="center">&#12316;&#8364;</TD>\r\n'
+    printf '</TR>\r\n<TR>\r\n'
+    printf '<TD align="center">大阪</TD>\r\n<TD align="center">ｶﾅ</TD>\r\n'
+    printf '</TR>\r\n</TABLE>\r\n\r\n'
+    printf '以上のソースをコピー・ペーストしてご利用ください。\r\n'
+} | iconv -f UTF-8 -t CP932 >expected-table || fail "iconv made no table"
+e2e_wait_bytes table.htm expected-table || fail "the CSV table is not as expected"
+
+e2e_exit
+echo "e2e: an EUC-JP page keeps its bytes and LF; a UTF-8 CSV file becomes a readable table"
