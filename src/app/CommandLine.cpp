@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -92,7 +93,22 @@ QString AbsoluteFileName(const QString& name)
             kept << step;
     }
     QString absolute = QLatin1Char('/') + kept.join(QLatin1Char('/'));
-    if (folder && !kept.isEmpty())
+    // ".." is the folder above only as the system follows the links: ask it for that folder.
+    if (kept.contains(QLatin1String(".."))) {
+        const bool last = kept.constLast() == QLatin1String("..");
+        const qsizetype slash = absolute.lastIndexOf(QLatin1Char('/'));
+        const QString folderPart = last ? absolute : absolute.left(slash);
+        const QString rest = last ? QString() : absolute.mid(slash);
+        if (const std::optional<QByteArray> bytes = platform::EncodeFileName(folderPart)) {
+            if (char* real = ::realpath(bytes->constData(), nullptr)) {
+                const QString resolved = platform::DecodeFileName(real);
+                std::free(real);
+                absolute = (resolved == QLatin1String("/") && !rest.isEmpty()) ? rest
+                                                                              : resolved + rest;
+            }
+        }
+    }
+    if (folder && !kept.isEmpty() && !absolute.endsWith(QLatin1Char('/')))
         absolute += QLatin1Char('/');
     return absolute;
 }

@@ -25,6 +25,7 @@ CommandLine ParseCommandLine(const QByteArrayList& arguments, bool japanese);
 // Whether the user's messages locale is Japanese (LC_ALL, LC_MESSAGES, LANG, then LANGUAGE).
 bool UserReadsJapanese();
 
-// A relative name taken from the working folder; "." steps and doubled slashes dropped. ".."
-// stays: past a symbolic link it is not the folder above in the text.
+// A relative name taken from the working folder; "." steps and doubled slashes dropped. A
+// name with ".." has its folder resolved by the system (past a symbolic link, ".." is not the
+// folder above in the text); when that folder does not exist, the ".." stays.
 QString AbsoluteFileName(const QString& name);
