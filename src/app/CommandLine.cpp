@@ -103,8 +103,8 @@ QString AbsoluteFileName(const QString& name)
             if (char* real = ::realpath(bytes->constData(), nullptr)) {
                 const QString resolved = platform::DecodeFileName(real);
                 std::free(real);
-                absolute = (resolved == QLatin1String("/") && !rest.isEmpty()) ? rest
-                                                                              : resolved + rest;
+                absolute =
+                    (resolved == QLatin1String("/") && !rest.isEmpty()) ? rest : resolved + rest;
             }
         }
     }

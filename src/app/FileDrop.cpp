@@ -62,7 +62,8 @@ QStringList DroppedFiles(const QMimeData& data)
         if (!host.isEmpty() && host != QLatin1String("localhost"))
             continue;
         // The path's own bytes: QUrl::toLocalFile would make bytes that are not UTF-8 U+FFFD.
-        const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        const QByteArray path =
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
         if (path.startsWith('/'))
             files << platform::DecodeFileName(path);
     }

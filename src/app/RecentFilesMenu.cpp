@@ -35,7 +35,8 @@ QMenu* AddRecentFilesMenu(frame::MainFrame& main, QMenu* fileMenu, QAction* befo
     recent->setObjectName(QStringLiteral("mnuFileRecent"));
     recent->menuAction()->setObjectName(QStringLiteral("mnuFileRecent"));
     fileMenu->insertMenu(before, recent);
-    QObject::connect(fileMenu, &QMenu::aboutToShow, recent, [&main, recent] { rebuild(main, recent); });
+    QObject::connect(fileMenu, &QMenu::aboutToShow, recent,
+                     [&main, recent] { rebuild(main, recent); });
     rebuild(main, recent);
     return recent;
 }

@@ -92,7 +92,8 @@ std::optional<QStringList> DecodeHandOver(const QByteArray& message)
     QDataStream in(message);
     quint32 length = 0;
     in >> length;
-    if (in.status() != QDataStream::Ok || length > MaxMessage || message.size() != 4 + qint64(length))
+    if (in.status() != QDataStream::Ok || length > MaxMessage ||
+        message.size() != 4 + qint64(length))
         return std::nullopt;
     char magic[sizeof Magic] = {};
     if (in.readRawData(magic, sizeof magic) != int(sizeof magic) ||
@@ -137,7 +138,8 @@ QString SingleInstance::DefaultSocketPath()
 {
     // Qt checks that the runtime folder is the user's own and private, or makes one that is.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return folder + QStringLiteral("/quillmere-%1-%2").arg(::getuid()).arg(fileNamePart(displayName()));
+    return folder +
+           QStringLiteral("/quillmere-%1-%2").arg(::getuid()).arg(fileNamePart(displayName()));
 }
 
 bool SingleInstance::takeLock()
