@@ -116,8 +116,7 @@ void sendDrop(QWidget* target, const QMimeData& data, const QPoint& at)
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
                           Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
-                        Qt::NoModifier);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &move);
     QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
                     Qt::NoModifier);
@@ -142,7 +141,7 @@ void TestOpening::commandLine_data()
     QTest::addColumn<QString>("folder"); // the working folder, under the temporary one
     QTest::addColumn<ByteLists>("arguments");
     QTest::addColumn<bool>("japanese");
-    QTest::addColumn<int>("exitCode"); // -1: the program runs
+    QTest::addColumn<int>("exitCode");        // -1: the program runs
     QTest::addColumn<QStringList>("windows"); // captions, under the temporary folder
     QTest::addColumn<int>("messages");
     QTest::addColumn<QString>("out"); // a line that stdout or stderr holds
@@ -151,12 +150,12 @@ void TestOpening::commandLine_data()
     const QString untitled = QStringLiteral("新規作成.htm");
     const QString usage = QStringLiteral("Usage: quillmere [OPTIONS] [FILE...]");
 
-    QTest::newRow("no file: a new page") << none << ByteLists{} << false << -1
-                                         << QStringList{untitled} << 0 << none;
+    QTest::newRow("no file: a new page")
+        << none << ByteLists{} << false << -1 << QStringList{untitled} << 0 << none;
     QTest::newRow("an empty word names no file")
         << none << ByteLists{""} << false << -1 << QStringList{untitled} << 0 << none;
-    QTest::newRow("one file") << none << ByteLists{"a.htm"} << false << -1
-                              << QStringList{"a.htm"} << 0 << none;
+    QTest::newRow("one file") << none << ByteLists{"a.htm"} << false << -1 << QStringList{"a.htm"}
+                              << 0 << none;
     QTest::newRow("three files in order")
         << none << ByteLists{"c.htm", "a.htm", "b.htm"} << false << -1
         << QStringList{"c.htm", "a.htm", "b.htm"} << 0 << none;
@@ -169,27 +168,26 @@ void TestOpening::commandLine_data()
     QTest::newRow("only missing files: no window, no new page")
         << none << ByteLists{"missing.htm"} << false << -1 << noWindow << 0 << none;
     QTest::newRow("a relative name from another folder")
-        << QStringLiteral("other") << ByteLists{"page.htm", "../a.htm", "./page.htm"} << false
-        << -1 << QStringList{"other/page.htm", "a.htm", "other/page.htm"} << 0 << none;
+        << QStringLiteral("other") << ByteLists{"page.htm", "../a.htm", "./page.htm"} << false << -1
+        << QStringList{"other/page.htm", "a.htm", "other/page.htm"} << 0 << none;
     QTest::newRow("-- before a name starting with -")
         << none << ByteLists{"--", "-dash.htm", "--new-window"} << false << -1
         << QStringList{"-dash.htm"} << 0 << none;
-    QTest::newRow("--new-window with a file")
-        << none << ByteLists{"--new-window", "a.htm"} << false << -1 << QStringList{"a.htm"}
-        << 0 << none;
-    QTest::newRow("--help") << none << ByteLists{"--help", "a.htm"} << false << 0 << noWindow
-                            << 0 << usage;
+    QTest::newRow("--new-window with a file") << none << ByteLists{"--new-window", "a.htm"} << false
+                                              << -1 << QStringList{"a.htm"} << 0 << none;
+    QTest::newRow("--help") << none << ByteLists{"--help", "a.htm"} << false << 0 << noWindow << 0
+                            << usage;
     QTest::newRow("--help in Japanese")
         << none << ByteLists{"--help"} << true << 0 << noWindow << 0
         << QStringLiteral("使い方: quillmere [オプション] [ファイル…]");
     QTest::newRow("--version") << none << ByteLists{"--version"} << false << 0 << noWindow << 0
                                << QStringLiteral("Quillmere 1.0.0");
-    QTest::newRow("--version in Japanese") << none << ByteLists{"--version"} << true << 0
-                                           << noWindow << 0
-                                           << QStringLiteral("Quillmere バージョン 1.0.0");
-    QTest::newRow("an unknown option") << none << ByteLists{"a.htm", "--bogus"} << false << 2
-                                       << noWindow << 0
-                                       << QStringLiteral("quillmere: unknown option --bogus");
+    QTest::newRow("--version in Japanese")
+        << none << ByteLists{"--version"} << true << 0 << noWindow << 0
+        << QStringLiteral("Quillmere バージョン 1.0.0");
+    QTest::newRow("an unknown option")
+        << none << ByteLists{"a.htm", "--bogus"} << false << 2 << noWindow << 0
+        << QStringLiteral("quillmere: unknown option --bogus");
     QTest::newRow("an unknown option in Japanese")
         << none << ByteLists{"-x"} << true << 2 << noWindow << 0
         << QStringLiteral("quillmere: 知らないオプションです: -x");
@@ -241,8 +239,8 @@ void TestOpening::commandLine()
         QVERIFY2((exitCode == 0 ? stdOut : stdErr).contains(out), qPrintable(stdOut + stdErr));
         QVERIFY((exitCode == 0 ? stdErr : stdOut).isEmpty());
         if (exitCode == 2)
-            QVERIFY(stdErr.contains(japanese ? QStringLiteral("使い方:")
-                                             : QStringLiteral("Usage:")));
+            QVERIFY(
+                stdErr.contains(japanese ? QStringLiteral("使い方:") : QStringLiteral("Usage:")));
         return;
     }
 
@@ -269,7 +267,8 @@ void TestOpening::dotDotFollowsTheSystem()
     QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("deep")),
                         tempPath(QStringLiteral("other/link"))));
     QVERIFY(QDir::setCurrent(tempPath(QStringLiteral("other"))));
-    const QString far = QFileInfo(elsewhere.filePath(QStringLiteral("page.htm"))).canonicalFilePath();
+    const QString far =
+        QFileInfo(elsewhere.filePath(QStringLiteral("page.htm"))).canonicalFilePath();
     QCOMPARE(AbsoluteFileName(QStringLiteral("link/../page.htm")), far);
     MainFixture f(QStringLiteral("link/../page.htm"));
     QCOMPARE(captions(f), QStringList{far});
@@ -324,7 +323,8 @@ void TestOpening::staleSocketIsTakenOver()
         QCOMPARE(started.start({}, false), SingleInstance::Role::Serving);
         QSignalSpy arrived(&started, &SingleInstance::filesArrived);
         bool taken = false;
-        std::thread second([&] { taken = HandOverFiles(socket, {QStringLiteral("/a.htm")}, 5000); });
+        std::thread second(
+            [&] { taken = HandOverFiles(socket, {QStringLiteral("/a.htm")}, 5000); });
         QTRY_COMPARE(arrived.size(), 1);
         second.join();
         QVERIFY(taken);
@@ -345,7 +345,8 @@ void TestOpening::brokenHandOverIsRefused_data()
     countTooLarge[4 + 8 + 3] = 9; // nine paths announced, none there
     QByteArray nameTooLong = good;
     nameTooLong[4 + 8 + 4] = '\x7f'; // a name of two thousand million units
-    QTest::newRow("length beyond any command line") << QByteArray("\xff\xff\xff\xff" "abc");
+    QTest::newRow("length beyond any command line") << QByteArray("\xff\xff\xff\xff"
+                                                                  "abc");
     QTest::newRow("not ours") << badMagic;
     QTest::newRow("more paths than bytes") << countTooLarge;
     QTest::newRow("a name longer than the message") << nameTooLong;
@@ -383,9 +384,8 @@ void TestOpening::recentFilesAcrossRestart()
         MainFixture f;
         // Greyed while the list is empty.
         QCOMPARE(recentItems(f), QStringList());
-        QVERIFY(!f.main->findChild<QMenu*>(QStringLiteral("mnuFileRecent"))
-                     ->menuAction()
-                     ->isEnabled());
+        QVERIFY(
+            !f.main->findChild<QMenu*>(QStringLiteral("mnuFileRecent"))->menuAction()->isEnabled());
         dialogs().chooseFile(a);
         f.trigger("mnuFileOpen");
         // The new page, saved under a new name.
@@ -476,8 +476,9 @@ void TestOpening::dropOfFilesOpensThem()
     QMimeData data;
     const QByteArray folder = QUrl::fromLocalFile(g_dir->path()).toEncoded();
     data.setData(QStringLiteral("text/uri-list"),
-                 folder + "/b.htm\r\n"
-                          "https://example.com/page.htm\r\n" +
+                 folder +
+                     "/b.htm\r\n"
+                     "https://example.com/page.htm\r\n" +
                      QUrl::fromLocalFile(spaced).toEncoded() + "\r\n" + "file://localhost" +
                      QUrl::fromLocalFile(tempPath(QStringLiteral("a.htm"))).toEncoded().mid(7) +
                      "\r\n" + folder + "/bad%FF.htm\r\n" + "file://elsewhere/" +

@@ -20,9 +20,13 @@ QString key(int index)
 
 void store(const QStringList& files)
 {
-    // Every key is written, so that a shorter list leaves no old name behind.
-    for (int i = 0; i < MaxRecentFiles; ++i)
-        platform::SaveSetting(platform::AppTitle, Section, key(i), files.value(i));
+    // Every key, so that a shorter list leaves no old name behind.
+    for (int i = 0; i < MaxRecentFiles; ++i) {
+        if (i < files.size())
+            platform::SaveSetting(platform::AppTitle, Section, key(i), files.at(i));
+        else
+            platform::DeleteSetting(platform::AppTitle, Section, key(i));
+    }
 }
 
 } // namespace
