@@ -312,6 +312,10 @@ void TestOpening::secondStartHandsOver()
     MainFixture f(QString(), false);
     documents::OpenFiles(*f.main, arrived.at(0).at(0).toStringList());
     QCOMPARE(captions(f), (QStringList{files.at(0), files.at(2)}));
+
+    // Ending, the first stops serving at once: the next start serves in its place.
+    first.stop();
+    QCOMPARE(SingleInstance(socket).start(files, false), SingleInstance::Role::Serving);
 }
 
 void TestOpening::staleSocketIsTakenOver()

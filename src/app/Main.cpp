@@ -48,5 +48,7 @@ int Main(QApplication& app, const CommandLine& line)
                          documents::OpenFiles(main, files);
                          ComeToFront(main);
                      });
+    // Once the main window is gone, a new start must not wait for this program's answer.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stop);
     return app.exec();
 }

@@ -128,10 +128,20 @@ SingleInstance::SingleInstance(const QString& socketPath, QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
-    if (m_server)
+    stop();
+}
+
+void SingleInstance::stop()
+{
+    if (m_server) {
         m_server->close(); // removes the socket's file
-    if (m_lockFd >= 0)
+        delete m_server;
+        m_server = nullptr;
+    }
+    if (m_lockFd >= 0) {
         ::close(m_lockFd);
+        m_lockFd = -1;
+    }
 }
 
 QString SingleInstance::DefaultSocketPath()
@@ -216,6 +226,9 @@ SingleInstance::Role SingleInstance::start(const QStringList& files, bool newWin
     // Another program holds the lock; it listens at once, but may not have started to.
     if (HandOverFiles(m_socketPath, files, 10000))
         return Role::HandedOff;
+    // It may have ended meanwhile.
+    if (takeLock())
+        return listen() ? Role::Serving : Role::Alone;
     std::fprintf(stderr, "quillmere: the program already running does not answer; "
                          "starting another\n");
     return Role::Alone;

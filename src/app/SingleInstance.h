@@ -30,6 +30,9 @@ public:
     // With newWindow, the files are never handed over: the program serves only when no other
     // program does.
     Role start(const QStringList& files, bool newWindow);
+    // No more hand-overs: the socket and the lock go, so that a start while this program is
+    // ending becomes the program others hand their files to.
+    void stop();
 
     // The socket's path for this user and display, in the user's runtime folder.
     static QString DefaultSocketPath();
