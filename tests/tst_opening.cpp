@@ -193,7 +193,7 @@ void TestOpening::commandLine_data()
         << QStringLiteral("quillmere: 知らないオプションです: -x");
     QTest::newRow("a name starting with - without --")
         << none << ByteLists{"-dash.htm"} << false << 2 << noWindow << 0
-        << QStringLiteral("quillmere: unknown option -d");
+        << QStringLiteral("quillmere: unknown option -dash.htm\n");
     QTest::newRow("a value given to an option")
         << none << ByteLists{"--version=2"} << false << 2 << noWindow << 0 << usage;
 }

@@ -137,16 +137,26 @@ CommandLine ParseCommandLine(const QByteArrayList& arguments, bool japanese)
     const QCommandLineOption version(QStringLiteral("version"));
     const QCommandLineOption newWindow(QStringLiteral("new-window"));
     parser.addOptions({help, version, newWindow});
+    QStringList known;
+    for (const QCommandLineOption& option : {help, version, newWindow})
+        known << QStringLiteral("--") + option.names().constFirst();
 
     CommandLine line;
     if (!parser.parse(words)) {
         line.run = false;
         line.exitCode = 2;
-        const QStringList unknown = parser.unknownOptionNames();
-        if (!unknown.isEmpty()) {
-            const QString& name = unknown.constFirst();
-            const QString given =
-                (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        if (!parser.unknownOptionNames().isEmpty()) {
+            // The word as the user wrote it: "-dash.htm", not the letter "d" Qt reports.
+            QString given;
+            for (const QString& word : words.mid(1)) {
+                if (word == QLatin1String("--"))
+                    break;
+                if (word.startsWith(QLatin1Char('-')) && word != QLatin1String("-") &&
+                    !known.contains(word)) {
+                    given = word;
+                    break;
+                }
+            }
             line.err = QString::fromUtf8(texts.unknownOption).arg(given);
         } else {
             line.err = QStringLiteral("quillmere: ") + parser.errorText() + QLatin1Char('\n');
