@@ -304,6 +304,11 @@ void TestOpening::secondStartHandsOver()
     QCOMPARE(role, SingleInstance::Role::HandedOff);
     QCOMPARE(arrived.at(1).at(0).toStringList(), QStringList());
 
+    // Programs without a display to share (offscreen, as here) are each alone.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QCOMPARE(SingleInstance::DefaultSocketPath(), QString());
+    QCOMPARE(SingleInstance(QString()).start(files, false), SingleInstance::Role::Alone);
+
     // --new-window hands nothing over and serves nobody while the first runs.
     QCOMPARE(SingleInstance(socket).start(files, true), SingleInstance::Role::Alone);
     QCOMPARE(arrived.size(), 2);

@@ -48,6 +48,8 @@ QString fileNamePart(QString text)
     return text;
 }
 
+// Empty for a platform without a display of its own to share (offscreen, minimal): there,
+// every program is alone.
 QString displayName()
 {
     const QString platform = QGuiApplication::platformName();
@@ -64,7 +66,7 @@ QString displayName()
             display.truncate(dot);
         return display;
     }
-    return platform;
+    return {};
 }
 
 } // namespace
@@ -146,10 +148,12 @@ void SingleInstance::stop()
 
 QString SingleInstance::DefaultSocketPath()
 {
+    const QString display = displayName();
+    if (display.isEmpty())
+        return {};
     // Qt checks that the runtime folder is the user's own and private, or makes one that is.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return folder +
-           QStringLiteral("/quillmere-%1-%2").arg(::getuid()).arg(fileNamePart(displayName()));
+    return folder + QStringLiteral("/quillmere-%1-%2").arg(::getuid()).arg(fileNamePart(display));
 }
 
 bool SingleInstance::takeLock()
@@ -219,6 +223,8 @@ void SingleInstance::serve(QLocalSocket* socket)
 
 SingleInstance::Role SingleInstance::start(const QStringList& files, bool newWindow)
 {
+    if (m_socketPath.isEmpty())
+        return Role::Alone;
     if (takeLock())
         return listen() ? Role::Serving : Role::Alone;
     if (newWindow)

@@ -23,7 +23,7 @@ public:
         Alone,     // no hand-over either way (--new-window beside another, or no socket)
     };
 
-    // socketPath: the socket's full path; the lock file is beside it.
+    // socketPath: the socket's full path; the lock file is beside it. Empty: always alone.
     explicit SingleInstance(const QString& socketPath, QObject* parent = nullptr);
     ~SingleInstance() override;
 
@@ -34,7 +34,8 @@ public:
     // ending becomes the program others hand their files to.
     void stop();
 
-    // The socket's path for this user and display, in the user's runtime folder.
+    // The socket's path for this user and display, in the user's runtime folder; empty on a
+    // platform without a shared display (offscreen).
     static QString DefaultSocketPath();
 
 signals:
