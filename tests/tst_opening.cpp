@@ -190,7 +190,7 @@ void TestOpening::commandLine_data()
         << QStringLiteral("quillmere: unknown option --bogus");
     QTest::newRow("an unknown option in Japanese")
         << none << ByteLists{"-x"} << true << 2 << noWindow << 0
-        << QStringLiteral("quillmere: 知らないオプションです: -x");
+        << QStringLiteral("quillmere: 不明なオプションです: -x");
     QTest::newRow("a name starting with - without --")
         << none << ByteLists{"-dash.htm"} << false << 2 << noWindow << 0
         << QStringLiteral("quillmere: unknown option -dash.htm\n");

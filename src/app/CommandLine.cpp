@@ -52,7 +52,7 @@ constexpr Texts Japanese{
     "「-」で始まる名前のファイルは「--」の後に書きます: quillmere -- -draft.htm\n",
     "Quillmere バージョン %1\n"
     "ライセンス GPL-3.0-or-later: フリー ソフトウェアです。法律の許す限り、無保証です。\n",
-    "quillmere: 知らないオプションです: %1\n",
+    "quillmere: 不明なオプションです: %1\n",
 };
 
 QString versionNumber()
