@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/TestSupport.h"
 
-#include "app/Main.h"
+#include "app/CommandLine.h"
 #include "documents/DocumentFile.h"
 #include "documents/DocumentTextEdit.h"
 #include "documents/FileCommands.h"
@@ -434,7 +434,8 @@ void TestFiles::startupFile()
     if (message)
         dialogs().expectMessage();
     MainFixture f(line);
-    QCOMPARE(f.module.CurrentPath, line);
+    // A quoted path is a name relative to the working folder, quotes and all.
+    QCOMPARE(f.module.CurrentPath, AbsoluteFileName(line));
     QCOMPARE(f.children().size(), windows);
     if (windows) {
         QCOMPARE(f.activeChild()->windowTitle(), line);
@@ -537,7 +538,7 @@ void TestFiles::startupNameNotUtf8()
     QCOMPARE(write(fd, "real\r\n", 6), 6);
     ::close(fd);
 
-    const QString commandLine = CommandLineText({"quillmere", badName});
+    const QString commandLine = ParseCommandLine({"quillmere", badName}, false).files.value(0);
     QVERIFY(commandLine != twin);
     MainFixture f(commandLine);
     QCOMPARE(f.module.CurrentPath, commandLine);

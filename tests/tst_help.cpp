@@ -360,6 +360,9 @@ void TestHelp::browserPreview_data()
                                         << "TABLE Maker";
     QTest::newRow("saved page") << "saved"
                                 << "";
+    // Named from the working folder, not looked for in the program's folder.
+    QTest::newRow("start-up file named without its folder") << "relative start-up"
+                                                            << "";
 }
 
 void TestHelp::browserPreview()
@@ -381,8 +384,13 @@ void TestHelp::browserPreview()
         file.write("<HTML></HTML>\r\n");
     }
 
-    MainFixture f;
+    const bool relative = situation == QLatin1String("relative start-up");
+    if (relative)
+        QDir::setCurrent(m_temp.path());
+    MainFixture f(relative ? QStringLiteral("my page; 日本.htm") : QString());
     QVERIFY(f.activeEdit());
+    if (relative)
+        QCOMPARE(f.activeChild()->windowTitle(), page);
     if (situation == QLatin1String("fresh"))
         typeText(f.activeEdit(), QStringLiteral("abc"));
     if (situation.startsWith(QLatin1String("opened"))) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/TestSupport.h"
 
-#include "app/Main.h"
+#include "app/CommandLine.h"
 #include "app/StatusBar.h"
 #include "app/ToolBar.h"
 #include "documents/frmDocument.h"
@@ -213,13 +213,16 @@ void TestMainWindow::storedValueNotANumber()
 
 void TestMainWindow::commandLineIsKeptWhole()
 {
-    QCOMPARE(CommandLineText({"quillmere", "\"/tmp/a", "b.htm\""}),
-             QStringLiteral("\"/tmp/a b.htm\""));
-    QCOMPARE(CommandLineText({"quillmere"}), QString());
-    QCOMPARE(CommandLineText({"quillmere", "/tmp/\xe6\x97\xa5 \xe6\x9c\xac.htm"}),
-             QStringLiteral("/tmp/日 本.htm"));
+    // One word is one name: its spaces and quotes stay, nothing is split or stripped.
+    QCOMPARE(ParseCommandLine({"quillmere", "\"/tmp/a b.htm\""}, false).files,
+             QStringList{AbsoluteFileName(QStringLiteral("\"/tmp/a b.htm\""))});
+    QCOMPARE(ParseCommandLine({"quillmere", "/tmp/say \"hi\".htm"}, false).files,
+             QStringList{QStringLiteral("/tmp/say \"hi\".htm")});
+    QCOMPARE(ParseCommandLine({"quillmere"}, false).files, QStringList());
+    QCOMPARE(ParseCommandLine({"quillmere", "/tmp/\xe6\x97\xa5 \xe6\x9c\xac.htm"}, false).files,
+             QStringList{QStringLiteral("/tmp/日 本.htm")});
     MainFixture f(QStringLiteral("\"/nowhere/a b.htm\""));
-    QCOMPARE(f.module.CurrentPath, QStringLiteral("\"/nowhere/a b.htm\""));
+    QCOMPARE(f.module.CurrentPath, AbsoluteFileName(QStringLiteral("\"/nowhere/a b.htm\"")));
     QCOMPARE(f.children().size(), 0);
 }
 

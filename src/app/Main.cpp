@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Main.h"
 
+#include "app/CommandLine.h"
+#include "app/SingleInstance.h"
 #include "app/frmMain.h"
 #include "documents/DocumentFonts.h"
+#include "documents/FileCommands.h"
 #include "frame/Module1.h"
-#include "platform/Files.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -13,13 +15,20 @@
 
 #include <cstdio>
 
-QString CommandLineText(const QByteArrayList& arguments)
+void ComeToFront(QWidget& window)
 {
-    return platform::DecodeFileName(arguments.mid(1).join(' '));
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
-int Main(QApplication& app, const QByteArrayList& arguments)
+int Main(QApplication& app, const CommandLine& line)
 {
+    SingleInstance instance(SingleInstance::DefaultSocketPath());
+    if (instance.start(line.files, line.newWindow) == SingleInstance::Role::HandedOff)
+        return 0;
+
     // Qt's own texts (file dialog, context menus) in Japanese like the rest of the program.
     QTranslator qtTranslator;
     if (qtTranslator.load(QStringLiteral("qtbase_ja"),
@@ -31,8 +40,15 @@ int Main(QApplication& app, const QByteArrayList& arguments)
         std::fprintf(stderr, "%s\n", documents::MissingFontAdvice.toLocal8Bit().constData());
 
     Module1 module;
-    frmMain main(module, CommandLineText(arguments));
+    frmMain main(module, line.files);
     main.MDIForm_Load();
     main.show();
+    QObject::connect(&instance, &SingleInstance::filesArrived, &main,
+                     [&main](const QStringList& files) {
+                         documents::OpenFiles(main, files);
+                         ComeToFront(main);
+                     });
+    // Once the main window is gone, a new start must not wait for this program's answer.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stop);
     return app.exec();
 }

@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QByteArrayList>
-#include <QString>
-
 class QApplication;
+class QWidget;
+struct CommandLine;
 
-// The text that follows the program's name: the arguments joined by single spaces, as they
-// are, quotes included. Taken from their bytes: a name that is not valid UTF-8 keeps its bad
-// bytes apart (see platform::DecodeFileName), so that it opens no file instead of another.
-QString CommandLineText(const QByteArrayList& arguments);
+// The program's entry point once the command line asks for a window: hands the files to the
+// program already running on this display, or shows the main window and runs the event loop.
+int Main(QApplication& app, const CommandLine& line);
 
-// The program's entry point: the main window, shown, then the event loop. `arguments` are the
-// command line's own bytes, the program's name first.
-int Main(QApplication& app, const QByteArrayList& arguments);
+// The main window back from the icon, raised and given the focus.
+void ComeToFront(QWidget& window);

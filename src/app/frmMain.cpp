@@ -2,8 +2,11 @@
 #include "app/frmMain.h"
 
 #include "app/BrowserPreview.h"
+#include "app/CommandLine.h"
+#include "app/FileDrop.h"
 #include "app/MenuPlacement.h"
 #include "app/MenuTable.h"
+#include "app/RecentFilesMenu.h"
 #include "app/StatusBar.h"
 #include "app/ToolBar.h"
 #include "app/WindowArrange.h"
@@ -84,8 +87,13 @@ static void initResources()
     Q_INIT_RESOURCE(resources);
 }
 
-frmMain::frmMain(Module1& module, const QString& commandLine)
-    : m(module), m_commandLine(commandLine)
+frmMain::frmMain(Module1& module, const QString& startupFile)
+    : frmMain(module, startupFile.isEmpty() ? QStringList() : QStringList{startupFile})
+{
+}
+
+frmMain::frmMain(Module1& module, const QStringList& startupFiles)
+    : m(module), m_startupFiles(startupFiles)
 {
     initResources();
     m.MainForm = this;
@@ -110,7 +118,10 @@ frmMain::frmMain(Module1& module, const QString& commandLine)
     setStatusBar(m_statusBar);
 
     buildMenus();
+    AddRecentFilesMenu(*this, findChild<QMenu*>(QStringLiteral("mnuFile")),
+                       action(QStringLiteral("mnuFileBar6")));
     KeepMenusNearBar(menuBar());
+    AcceptFileDrops(*this, this);
 
     m_dialog.DefaultExt = QStringLiteral("htm");
 }
@@ -236,11 +247,16 @@ void frmMain::MDIForm_Load()
     m_loadedTwips[3] = g.height;
     applyFrameGeometry();
 
-    m.CurrentPath = m_commandLine;
-    if (m.CurrentPath.isEmpty())
+    // Made absolute first, so that the caption, CurrentPath and the preview name the file the
+    // user meant, whatever folder the program's own is.
+    QStringList files;
+    for (const QString& file : std::as_const(m_startupFiles))
+        files << AbsoluteFileName(file);
+    m.CurrentPath.clear();
+    if (files.isEmpty())
         markup::NewDocument(*this);
     else
-        documents::OpenStartupFile(*this, m.CurrentPath);
+        documents::OpenFiles(*this, files);
 }
 
 void frmMain::applyFrameGeometry()

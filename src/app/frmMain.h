@@ -21,8 +21,11 @@ class frmMain : public QMainWindow, public frame::MainFrame
 {
     Q_OBJECT
 public:
-    // commandLine: the text after the program's name (the arguments joined by single spaces).
-    frmMain(Module1& module, const QString& commandLine);
+    // startupFiles: the files named on the command line, opened by the load step (a relative
+    // name from the working folder); none: a new page.
+    frmMain(Module1& module, const QStringList& startupFiles);
+    // One start-up file; the empty text names none.
+    frmMain(Module1& module, const QString& startupFile);
     ~frmMain() override;
 
     Module1& module() override { return m; }
@@ -99,7 +102,7 @@ private:
     void correctFrameGeometry();
 
     Module1& m;
-    QString m_commandLine;
+    QStringList m_startupFiles;
     QMdiArea* m_mdi = nullptr;
     ToolBar* m_toolBar = nullptr;
     StatusBar* m_statusBar = nullptr;

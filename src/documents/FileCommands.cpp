@@ -2,6 +2,7 @@
 #include "documents/FileCommands.h"
 
 #include "documents/DocumentFile.h"
+#include "documents/RecentFiles.h"
 #include "documents/TextArea.h"
 #include "documents/frmDocument.h"
 #include "frame/MainFrame.h"
@@ -9,6 +10,7 @@
 #include "platform/CommonDialog.h"
 #include "platform/Dialogs.h"
 
+#include <QFileInfo>
 #include <QMdiSubWindow>
 
 namespace documents
@@ -32,6 +34,7 @@ void openPath(frame::MainFrame& main, const QString& path)
     if (read.result != ReadResult::Read)
         return;
     CreateDocumentWindow(main, path, read.text)->pageFormat = read.format;
+    AddRecentFile(path);
 }
 
 bool writeChild(frame::MainFrame& main, frmDocument* doc, const QString& path)
@@ -41,6 +44,7 @@ bool writeChild(frame::MainFrame& main, frmDocument* doc, const QString& path)
         return false;
     }
     doc->txtText->document()->setModified(false);
+    AddRecentFile(path);
     return true;
 }
 
@@ -104,6 +108,31 @@ void SaveOver(frame::MainFrame& main)
 void OpenStartupFile(frame::MainFrame& main, const QString& path)
 {
     openPath(main, path);
+}
+
+QString RecentMissingMessage(const QString& path)
+{
+    return QStringLiteral("ファイルが見つかりません。\r\n") + path +
+           QStringLiteral("\r\n最近使ったファイルの一覧から削除しました。");
+}
+
+void OpenFiles(frame::MainFrame& main, const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        main.module().CurrentPath = path;
+        openPath(main, path);
+    }
+}
+
+void OpenRecentFile(frame::MainFrame& main, const QString& path)
+{
+    // A name that is there but cannot be read (a folder now, no permission) stays listed.
+    if (!QFileInfo::exists(path)) {
+        platform::MsgBox(main.dialogOwner(), RecentMissingMessage(path));
+        RemoveRecentFile(path);
+        return;
+    }
+    OpenFiles(main, {path});
 }
 
 } // namespace documents

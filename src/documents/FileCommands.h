@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace frame
 {
@@ -24,6 +25,13 @@ void Save(frame::MainFrame& main);
 void SaveOver(frame::MainFrame& main);
 // The file named on the command line, taken whole as one path.
 void OpenStartupFile(frame::MainFrame& main, const QString& path);
+
+// Files named without a dialog (the command line, another start, a drop, the recent list):
+// each in its own window, in order, with Open's messages; CurrentPath ends as the last one.
+void OpenFiles(frame::MainFrame& main, const QStringList& paths);
+// A file of the recent list; one that no longer exists is reported and taken off the list.
+void OpenRecentFile(frame::MainFrame& main, const QString& path);
+QString RecentMissingMessage(const QString& path);
 
 // Save and Save-over for one child window; true when the text was written.
 bool SaveChildAs(frame::MainFrame& main, QMdiSubWindow* child);

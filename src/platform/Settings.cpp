@@ -31,4 +31,10 @@ void SaveSetting(const QString& appName, const QString& section, const QString& 
     store.setValue(settingKey(section, key), text);
 }
 
+void DeleteSetting(const QString& appName, const QString& section, const QString& key)
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, AppTitle, appName);
+    store.remove(settingKey(section, key));
+}
+
 } // namespace platform

@@ -12,5 +12,7 @@ QString GetSetting(const QString& appName, const QString& section, const QString
                    const QString& defaultText);
 void SaveSetting(const QString& appName, const QString& section, const QString& key,
                  const QString& text);
+// Removes a key; reading it then gives the default.
+void DeleteSetting(const QString& appName, const QString& section, const QString& key);
 
 } // namespace platform

@@ -138,6 +138,13 @@ MainFixture::MainFixture(const QString& commandLine, bool load)
         main->MDIForm_Load();
 }
 
+MainFixture::MainFixture(const QStringList& startupFiles, bool load)
+{
+    main = std::make_unique<frmMain>(module, startupFiles);
+    if (load)
+        main->MDIForm_Load();
+}
+
 MainFixture::~MainFixture()
 {
     if (dialogs().pending() > 0)

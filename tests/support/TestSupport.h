@@ -61,6 +61,8 @@ ScriptedDialogs& dialogs();
 // A fresh Module1 and main window for one test function.
 struct MainFixture {
     explicit MainFixture(const QString& commandLine = QString(), bool load = true);
+    // Several start-up files, as the command line names them.
+    explicit MainFixture(const QStringList& startupFiles, bool load = true);
     ~MainFixture();
     Module1 module;
     std::unique_ptr<frmMain> main;

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace documents
+{
+
+constexpr int MaxRecentFiles = 8;
+
+// The files last opened or saved, newest first, full paths, at most MaxRecentFiles. Kept in
+// the settings store, so every window and every later start sees the same list.
+QStringList RecentFiles();
+// Puts a path first (once). A name that the settings could not give back exactly (one kept
+// with bytes that are not UTF-8) or that is not a full path is not kept.
+void AddRecentFile(const QString& path);
+void RemoveRecentFile(const QString& path);
+
+} // namespace documents
