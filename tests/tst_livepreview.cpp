@@ -60,7 +60,8 @@ bool parseResponses(const QByteArray& data, const QList<bool>& withBody, QList<R
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const qsizetype colon = lines[i].indexOf(':');
             if (colon > 0)
-                r.headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
+                r.headers.append(
+                    {lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
         }
         const qsizetype length = body ? r.header("Content-Length").toLongLong() : 0;
         if (data.size() < end + 4 + length)
@@ -91,8 +92,7 @@ QList<Response> exchange(quint16 port, const QByteArray& raw, const QList<bool>&
     return answers;
 }
 
-QByteArray requestBytes(const QByteArray& method, const QByteArray& target,
-                        const QByteArray& host)
+QByteArray requestBytes(const QByteArray& method, const QByteArray& target, const QByteArray& host)
 {
     QByteArray raw = method + ' ' + target + " HTTP/1.1\r\n";
     if (!host.isNull())
@@ -221,8 +221,8 @@ void TestLivePreview::pageIsWhatSaveWrites_data()
     QTest::addColumn<int>("scriptPlace"); // in the saved bytes
 
     const QString japanese = QStringLiteral("<HTML><BODY>日本語ｶﾅ～①\r\n</BODY></HTML>\r\n");
-    QTest::newRow("code page 932") << japanese << int(platform::PageEncoding::Cp932) << false
-                                   << QByteArray("Shift_JIS") << 0;
+    QTest::newRow("code page 932")
+        << japanese << int(platform::PageEncoding::Cp932) << false << QByteArray("Shift_JIS") << 0;
     const QString doctype = QStringLiteral("<!DOCTYPE html>\r\n<html><p>日本語 ✓</p></html>\r\n");
     QTest::newRow("UTF-8, LF line ends, doctype")
         << doctype << int(platform::PageEncoding::Utf8) << true << QByteArray("UTF-8") << 15;
@@ -304,10 +304,10 @@ void TestLivePreview::filesBesideThePage_data()
         << QStringLiteral("img/dot.png") << QByteArray("image/png") << pngBytes(5);
     QTest::newRow("style sheet") << QStringLiteral("style.css") << QByteArray("text/css")
                                  << QByteArray("p { color: red }\n");
-    QTest::newRow("Japanese names") << QStringLiteral("画像/点.png") << QByteArray("image/png")
-                                    << pngBytes(7);
-    QTest::newRow("script") << QStringLiteral("site.js")
-                            << QByteArray("application/javascript") << QByteArray("var a = 1;\n");
+    QTest::newRow("Japanese names")
+        << QStringLiteral("画像/点.png") << QByteArray("image/png") << pngBytes(7);
+    QTest::newRow("script") << QStringLiteral("site.js") << QByteArray("application/javascript")
+                            << QByteArray("var a = 1;\n");
     QTest::newRow("page open in another window")
         << QStringLiteral("other.htm") << QByteArray("text/html; charset=Shift_JIS")
         << QByteArray();
@@ -341,8 +341,8 @@ void TestLivePreview::filesBesideThePage()
     QCOMPARE(r.header("X-Content-Type-Options"), "nosniff");
     QCOMPARE(r.header("Cache-Control"), "no-store");
     if (bytes.isEmpty()) {
-        QCOMPARE(withoutScript(r.body), documents::EncodePage(TextArea(otherDoc->txtText).text(),
-                                                              otherDoc->pageFormat));
+        QCOMPARE(withoutScript(r.body),
+                 documents::EncodePage(TextArea(otherDoc->txtText).text(), otherDoc->pageFormat));
         // It follows its own document.
         const QByteArray version = versionAt(file);
         typeText(otherDoc->txtText, QStringLiteral("x"));
@@ -395,8 +395,8 @@ void TestLivePreview::refused_data()
 
     const QByteArray right;
     QTest::newRow("no token") << QByteArray("GET") << QByteArray("/ID/page.htm") << right << 404;
-    QTest::newRow("no token, the secret") << QByteArray("GET") << QByteArray("/secret.txt")
-                                          << right << 404;
+    QTest::newRow("no token, the secret")
+        << QByteArray("GET") << QByteArray("/secret.txt") << right << 404;
     QTest::newRow("wrong token") << QByteArray("GET")
                                  << QByteArray("/0123456789abcdef0123456789abcdef/ID/page.htm")
                                  << right << 404;
@@ -424,12 +424,11 @@ void TestLivePreview::refused_data()
                                   << QByteArray("evil.example:PORT") << 403;
     QTest::newRow("another port") << QByteArray("GET") << QByteArray("/TOKEN/ID/page.htm")
                                   << QByteArray("127.0.0.1:1") << 403;
-    QTest::newRow("Host without port") << QByteArray("GET") << QByteArray("/TOKEN/ID/page.htm")
-                                       << QByteArray("localhost") << 403;
+    QTest::newRow("Host without port")
+        << QByteArray("GET") << QByteArray("/TOKEN/ID/page.htm") << QByteArray("localhost") << 403;
     QTest::newRow("no Host") << QByteArray("GET") << QByteArray("/TOKEN/ID/page.htm")
                              << QByteArray("-") << 403;
-    QTest::newRow("POST") << QByteArray("POST") << QByteArray("/TOKEN/ID/page.htm") << right
-                          << 405;
+    QTest::newRow("POST") << QByteArray("POST") << QByteArray("/TOKEN/ID/page.htm") << right << 405;
     QTest::newRow("PUT") << QByteArray("PUT") << QByteArray("/TOKEN/ID/page.htm") << right << 405;
     QTest::newRow("DELETE") << QByteArray("DELETE") << QByteArray("/TOKEN/ID/page.htm") << right
                             << 405;
@@ -465,8 +464,7 @@ void TestLivePreview::refused()
     // Sanity: the same address with the right method and Host is served.
     QCOMPARE(request(url.port(), target(url)).status, 200);
 
-    const QList<Response> answers =
-        exchange(url.port(), requestBytes(method, path, host), {true});
+    const QList<Response> answers = exchange(url.port(), requestBytes(method, path, host), {true});
     QCOMPARE(answers.size(), 1);
     QCOMPARE(answers[0].status, status);
     QVERIFY(!answers[0].body.contains("SECRET-BYTES"));

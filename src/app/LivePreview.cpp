@@ -136,8 +136,7 @@ QByteArray charsetOf(const documents::PageFormat& format)
 
 bool isUsableSegment(const QString& segment)
 {
-    return !segment.isEmpty() && segment != u"." && segment != u".." &&
-           !segment.contains(QChar(0));
+    return !segment.isEmpty() && segment != u"." && segment != u".." && !segment.contains(QChar(0));
 }
 
 } // namespace
@@ -167,8 +166,7 @@ private:
     Handler m_handler;
 };
 
-LivePreview::LivePreview(frame::MainFrame& frame, QObject* parent)
-    : QObject(parent), m_frame(frame)
+LivePreview::LivePreview(frame::MainFrame& frame, QObject* parent) : QObject(parent), m_frame(frame)
 {
 }
 
@@ -227,12 +225,11 @@ QByteArray LivePreview::versionOf(frmDocument* document)
     if (it == m_watches.end()) {
         it = m_watches.insert(document, {m_nextSerial++, 0});
         const QObject* key = document;
-        connect(document->txtText->document(), &QTextDocument::contentsChanged, this,
-                [this, key] {
-                    const auto watch = m_watches.find(key);
-                    if (watch != m_watches.end())
-                        ++watch->edits;
-                });
+        connect(document->txtText->document(), &QTextDocument::contentsChanged, this, [this, key] {
+            const auto watch = m_watches.find(key);
+            if (watch != m_watches.end())
+                ++watch->edits;
+        });
         connect(document, &QObject::destroyed, this, &LivePreview::documentGone);
     }
     return QByteArray::number(it->serial) + '.' + QByteArray::number(it->edits);
