@@ -167,8 +167,8 @@ private slots:
     void versionFollowsEdits();
     void filesBesideThePage_data();
     void filesBesideThePage();
-    void newPageResolvesAgainstLastFolder_data();
-    void newPageResolvesAgainstLastFolder();
+    void relativeNamesResolve_data();
+    void relativeNamesResolve();
     void refused_data();
     void refused();
     void headGivesTheHeadersAlone();
@@ -353,19 +353,27 @@ void TestLivePreview::filesBesideThePage()
     }
 }
 
-void TestLivePreview::newPageResolvesAgainstLastFolder_data()
+void TestLivePreview::relativeNamesResolve_data()
 {
+    QTest::addColumn<QString>("caption");     // relative to the temporary folder; "" untitled
     QTest::addColumn<QString>("currentPath"); // relative to the temporary folder; "" none
-    QTest::addColumn<QString>("servedFrom");
+    QTest::addColumn<QString>("servedFrom");  // "" nothing served
 
-    QTest::newRow("last file used") << QStringLiteral("last/used.htm") << QStringLiteral("last");
-    QTest::newRow("no file used yet") << QString() << QStringLiteral("home");
+    QTest::newRow("last file used")
+        << QString() << QStringLiteral("last/used.htm") << QStringLiteral("last");
+    QTest::newRow("no file used yet") << QString() << QString() << QStringLiteral("home");
     QTest::newRow("last file's folder is gone")
-        << QStringLiteral("gone/used.htm") << QStringLiteral("home");
+        << QString() << QStringLiteral("gone/used.htm") << QStringLiteral("home");
+    QTest::newRow("saved page: its own folder")
+        << QStringLiteral("home/page.htm") << QStringLiteral("last/used.htm")
+        << QStringLiteral("home");
+    QTest::newRow("saved page whose folder is gone")
+        << QStringLiteral("gone/page.htm") << QString() << QString();
 }
 
-void TestLivePreview::newPageResolvesAgainstLastFolder()
+void TestLivePreview::relativeNamesResolve()
 {
+    QFETCH(QString, caption);
     QFETCH(QString, currentPath);
     QFETCH(QString, servedFrom);
 
@@ -376,14 +384,20 @@ void TestLivePreview::newPageResolvesAgainstLastFolder()
     }
     MainFixture f;
     f.module.CurrentPath = currentPath.isEmpty() ? QString() : m_temp->filePath(currentPath);
-    frmDocument* doc = f.newDocument(QStringLiteral("<IMG src=\"pic.png\">\r\n"));
+    const QString text = QStringLiteral("<IMG src=\"pic.png\">\r\n");
+    frmDocument* doc =
+        caption.isEmpty()
+            ? f.newDocument(text)
+            : documents::CreateDocumentWindow(*f.main, m_temp->filePath(caption), text);
     LivePreview preview(*f.main);
     const QUrl url = preview.open(doc);
-    QVERIFY(url.path().endsWith(u"/新規作成.htm"));
+    QVERIFY(url.path().endsWith(caption.isEmpty() ? QStringLiteral("/新規作成.htm")
+                                                  : QStringLiteral("/page.htm")));
     const QUrl pic = url.resolved(QUrl(QStringLiteral("pic.png")));
     const Response r = request(pic.port(), target(pic));
-    QCOMPARE(r.status, 200);
-    QCOMPARE(r.body, servedFrom.toLatin1());
+    QCOMPARE(r.status, servedFrom.isEmpty() ? 404 : 200);
+    if (!servedFrom.isEmpty())
+        QCOMPARE(r.body, servedFrom.toLatin1());
 }
 
 void TestLivePreview::refused_data()

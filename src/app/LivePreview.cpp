@@ -314,14 +314,15 @@ LivePreview::Reply LivePreview::decide(const QHttpServerRequest& request)
 
     // A file under the document's folder, its real path inside it: no link leads out.
     const QString caption = document->windowTitle();
+    const QString last = m_frame.module().CurrentPath;
     QString folder;
     if (caption != documents::UntitledName)
         folder = QFileInfo(caption).absolutePath();
-    else if (!m_frame.module().CurrentPath.isEmpty())
-        folder = QFileInfo(m_frame.module().CurrentPath).absolutePath();
+    else if (!last.isEmpty() && QFileInfo(QFileInfo(last).absolutePath()).isDir())
+        folder = QFileInfo(last).absolutePath();
+    else
+        folder = QDir::homePath();
     folder = QFileInfo(folder).canonicalFilePath();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::home().canonicalPath();
     const QString file = QFileInfo(folder + u'/' + rest.join(u'/')).canonicalFilePath();
     if (folder.isEmpty() || !file.startsWith(folder + u'/'))
         return {Status::NotFound, {}, "not found\n"};
