@@ -207,7 +207,8 @@ QUrl LivePreview::open(frmDocument* document)
         const QString caption = document->windowTitle();
         const QString name =
             caption == documents::UntitledName ? caption : QFileInfo(caption).fileName();
-        m_previews.insert(id, {document, name.isEmpty() ? documents::UntitledName : name});
+        m_previews.insert(id,
+                          {document, document, name.isEmpty() ? documents::UntitledName : name});
         versionOf(document); // watched from now on
     }
     QUrl url;
@@ -238,9 +239,10 @@ QByteArray LivePreview::versionOf(frmDocument* document)
 void LivePreview::documentGone(QObject* document)
 {
     m_watches.remove(document);
-    // A widget tells of its end before the pointers to it read as null.
+    // A widget tells of its end before the pointers to it read as null, and it is no longer a
+    // document by then.
     for (const Preview& preview : std::as_const(m_previews)) {
-        if (preview.document && preview.document != document)
+        if (!preview.document.isNull() && preview.key != document)
             return;
     }
     stop();

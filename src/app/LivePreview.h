@@ -43,6 +43,7 @@ public:
 private:
     struct Preview {
         QPointer<frmDocument> document; // null once the document is closed
+        const QObject* key = nullptr;   // the document, never read through
         QString name;                   // the page's name in its address
     };
     struct Watch {
