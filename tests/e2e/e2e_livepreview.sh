@@ -77,6 +77,9 @@ e2e_focus "$main"
 e2e_type "LIVE-TWO"
 changed() { v=$(http_get "$path?quillmere-version") && [ -n "$v" ] && [ "$v" != "$version" ]; }
 e2e_until changed || fail "the version stayed $version"
+# The version moves with the first key; the page holds all of them once the program has them.
+typed() { http_get "$path" | grep -q 'LIVE-ONELIVE-TWO'; }
+e2e_until typed || fail "the page never held all the typed text"
 dom=$(dump_dom) || fail "chromium could not load $url again"
 grep -q 'LIVE-ONELIVE-TWO' <<<"$dom" || fail "the DOM does not follow the typing: $dom"
 
