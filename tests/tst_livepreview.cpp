@@ -230,6 +230,9 @@ void TestLivePreview::pageIsWhatSaveWrites_data()
     QTest::newRow("UTF-8 with BOM, comment and doctype")
         << commented << int(platform::PageEncoding::Utf8WithBom) << false << QByteArray("UTF-8")
         << 3 + 29;
+    QTest::newRow("EUC-JP") << QStringLiteral("<HTML><BODY>日本語のページ</BODY></HTML>\r\n")
+                            << int(platform::PageEncoding::EucJp) << false << QByteArray("EUC-JP")
+                            << 0;
     QTest::newRow("frameset page without doctype")
         << QStringLiteral("<HTML><FRAMESET cols=\"50%,*\"><FRAME src=\"a.htm\"></FRAMESET></HTML>")
         << int(platform::PageEncoding::Cp932) << false << QByteArray("Shift_JIS") << 0;
@@ -259,9 +262,10 @@ void TestLivePreview::pageIsWhatSaveWrites()
 
     f.trigger("mnuFileSaveOver");
     const QByteArray saved = readFileBytes(path);
-    const documents::PageFormat bare = {encoding == int(platform::PageEncoding::Cp932)
-                                            ? platform::PageEncoding::Cp932
-                                            : platform::PageEncoding::Utf8};
+    // The typed text alone, without a byte-order mark.
+    const documents::PageFormat bare = {encoding == int(platform::PageEncoding::Utf8WithBom)
+                                            ? platform::PageEncoding::Utf8
+                                            : platform::PageEncoding(encoding)};
     QVERIFY(saved.contains(documents::EncodePage(QStringLiteral("追記"), bare)));
     QVERIFY(!saved.contains("<script"));
     qsizetype place = -1;

@@ -131,7 +131,16 @@ QByteArray typeFromName(const QString& name)
 
 QByteArray charsetOf(const documents::PageFormat& format)
 {
-    return format.encoding == platform::PageEncoding::Cp932 ? "Shift_JIS" : "UTF-8";
+    switch (format.encoding) {
+    case platform::PageEncoding::Cp932:
+        break;
+    case platform::PageEncoding::Utf8:
+    case platform::PageEncoding::Utf8WithBom:
+        return "UTF-8";
+    case platform::PageEncoding::EucJp:
+        return "EUC-JP";
+    }
+    return "Shift_JIS";
 }
 
 bool isUsableSegment(const QString& segment)
