@@ -2,7 +2,9 @@
 // Typing into a document window: a page whose text is one line of about 86,000 characters
 // (a minified page) against the same amount of text in short lines. Per key: the key event
 // and the repaint it causes; also the caret keys, Save-over (Ctrl+L) of the page, an idle
-// two seconds with the caret blinking, and opening the page.
+// two seconds with the caret blinking, and opening the page. With --preview, each page is
+// also in a live preview that headless Chromium (when on PATH) shows and polls.
+#include "app/LivePreview.h"
 #include "app/frmMain.h"
 #include "documents/FileCommands.h"
 #include "documents/frmDocument.h"
@@ -10,13 +12,18 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -73,6 +80,35 @@ double press(QWidget* w, int key, const QString& text = {}, Qt::KeyboardModifier
     return timer.nsecsElapsed() / 1e6;
 }
 
+bool g_preview = false;
+
+// A browser showing the document's live preview, polling it as a user's would.
+void startBrowser(QProcess& browser, const QUrl& url, const QString& profile)
+{
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (chromium.isEmpty()) {
+        std::printf("chromium not found: a preview without a browser\n");
+        return;
+    }
+    QStringList args = {QStringLiteral("--headless"),
+                        QStringLiteral("--disable-gpu"),
+                        QStringLiteral("--no-first-run"),
+                        QStringLiteral("--no-proxy-server"),
+                        QStringLiteral("--disable-background-networking"),
+                        QStringLiteral("--remote-debugging-port=0"),
+                        QStringLiteral("--user-data-dir=") + profile};
+    if (geteuid() == 0)
+        args << QStringLiteral("--no-sandbox");
+    browser.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    browser.setStandardErrorFile(QProcess::nullDevice());
+    browser.start(chromium, args << url.toString(QUrl::FullyEncoded));
+    // Let it load the page and settle into polling.
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 3000)
+        QTest::qWait(20);
+}
+
 void run(frmMain& main, const QString& path, const char* name, const QString& page)
 {
     std::vector<double> open;
@@ -87,6 +123,12 @@ void run(frmMain& main, const QString& path, const char* name, const QString& pa
         doc->parentWidget()->showMaximized();
         QApplication::processEvents();
         open.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::unique_ptr<LivePreview> preview;
+    QProcess browser;
+    if (g_preview) {
+        preview = std::make_unique<LivePreview>(main);
+        startBrowser(browser, preview->open(doc), QFileInfo(path).absolutePath() + "/profile");
     }
     QWidget* edit = doc->txtText;
     edit->setFocus();
@@ -125,6 +167,10 @@ void run(frmMain& main, const QString& path, const char* name, const QString& pa
     show("Left/Right + repaint", stats(caret));
     show("Save-over", stats(save));
     std::printf("%-11s %-22s %7.2f ms CPU in 2 s\n", name, "idle, caret blinking", idleCpu);
+    if (browser.state() != QProcess::NotRunning) {
+        browser.kill();
+        browser.waitForFinished();
+    }
     delete doc->parentWidget();
     QApplication::processEvents();
 }
@@ -136,6 +182,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    g_preview = app.arguments().contains(QStringLiteral("--preview"));
+    std::printf("%s\n", g_preview ? "with a live preview" : "without a live preview");
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
     Module1 module;

@@ -32,29 +32,6 @@ QString programFolder()
     return QCoreApplication::applicationDirPath();
 }
 
-// A shell script in `folder` that appends its name and each of its arguments, one a line, to
-// `record`.
-void writeRecorder(const QString& folder, const QString& name, const QString& record,
-                   const QByteArray& interpreter = "/bin/sh")
-{
-    QVERIFY(QDir().mkpath(folder));
-    QFile script(folder + QLatin1Char('/') + name);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!" + interpreter + "\n");
-    script.write("printf '%s\\n' \"$0\" \"$@\" >> '" + QFile::encodeName(record) + "'\n");
-    script.close();
-    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                  QFileDevice::ExeOwner));
-}
-
-QStringList recordedLines(const QString& record)
-{
-    QFile file(record);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
 QRect twips(double left, double top, double width, double height)
 {
     return platform::twipsToPixelsRect(left, top, width, height);

@@ -4,6 +4,7 @@
 #include "app/BrowserPreview.h"
 #include "app/CommandLine.h"
 #include "app/FileDrop.h"
+#include "app/LivePreview.h"
 #include "app/MenuPlacement.h"
 #include "app/MenuTable.h"
 #include "app/RecentFilesMenu.h"
@@ -429,6 +430,13 @@ void frmMain::mnuViewStatusBar_Click()
 void frmMain::mnuBrowser_Click()
 {
     BrowserPreview(*this);
+}
+
+void frmMain::mnuLivePreview_Click()
+{
+    if (!m_livePreview)
+        m_livePreview = new LivePreview(*this, this);
+    ShowLivePreview(*this, *m_livePreview);
 }
 
 void frmMain::runTag(const char* item)

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMainWindow>
 
+class LivePreview;
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
@@ -61,6 +62,7 @@ public slots:
     void mnuViewToolbar_Click();
     void mnuViewStatusBar_Click();
     void mnuBrowser_Click();
+    void mnuLivePreview_Click();
     void TAGLink_Click();
     void TAGImage_Click();
     void TAGMail_Click();
@@ -114,4 +116,5 @@ private:
     double m_loadedTwips[4] = {};
     QSize m_requestedSize; // the client size last set from the stored geometry
     bool m_shownOnce = false;
+    LivePreview* m_livePreview = nullptr; // made at the first live preview
 };

@@ -13,7 +13,11 @@ namespace platform
 
 void ShellOpen(const QString& file)
 {
-    const QUrl url = QUrl::fromLocalFile(BesideProgram(file));
+    OpenUrl(QUrl::fromLocalFile(BesideProgram(file)));
+}
+
+void OpenUrl(const QUrl& url)
+{
     if (QDesktopServices::openUrl(url))
         return;
     // Platforms without desktop services (offscreen, minimal) refuse at once; xdg-open is what

@@ -4,12 +4,18 @@
 #include <QString>
 #include <QStringList>
 
+class QUrl;
+
 namespace platform
 {
 
 // Opens a file with the program the desktop associates with it. A name without a folder is
 // taken from the program's folder. No shell is involved, and the outcome is not reported.
 void ShellOpen(const QString& file);
+
+// Hands an address to the desktop (the browser for http), without a shell; the outcome is not
+// reported.
+void OpenUrl(const QUrl& url);
 
 // The full path of a program found on PATH, or empty.
 QString FindProgram(const QString& name);

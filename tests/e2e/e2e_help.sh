@@ -28,9 +28,9 @@ e2e_start_program
 e2e_wait_main
 e2e_focus "$main"
 
-# View > Browser preview (the last item of the View menu) on a fresh start: readme.htm from
-# the program's folder.
-e2e_key alt+v Up Return
+# View > Browser preview (the third item of the View menu, which opens on its first) on a
+# fresh start: readme.htm from the program's folder.
+e2e_key alt+v Down Down Return
 recorded() { [ -s "$record" ]; }
 e2e_until recorded || fail "browser preview did not reach xdg-open"
 url=$(head -n 1 "$record")

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -260,4 +261,25 @@ int runQuillmereTest(int argc, char** argv, QObject* test)
     platform::setDialogHost(nullptr);
     g_dialogs = nullptr;
     return result;
+}
+
+void writeRecorder(const QString& folder, const QString& name, const QString& record,
+                   const QByteArray& interpreter)
+{
+    QVERIFY(QDir().mkpath(folder));
+    QFile script(folder + QLatin1Char('/') + name);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!" + interpreter + "\n");
+    script.write("printf '%s\\n' \"$0\" \"$@\" >> '" + QFile::encodeName(record) + "'\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner));
+}
+
+QStringList recordedLines(const QString& record)
+{
+    QFile file(record);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }

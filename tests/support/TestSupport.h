@@ -92,6 +92,12 @@ QByteArray readFileBytes(const QString& path);
 // Text in another encoding ("CP932", "EUC-JP"), converted by glibc's iconv rather than by the
 // code under test; empty when a character does not convert.
 QByteArray iconvFromUtf8(const char* encoding, const QString& text);
+// A shell script in `folder` that appends its name and each of its arguments, one a line, to
+// `record`: a stand-in for a program the desktop starts (xdg-open, say).
+void writeRecorder(const QString& folder, const QString& name, const QString& record,
+                   const QByteArray& interpreter = "/bin/sh");
+// The lines a recorder wrote, none when it has not run.
+QStringList recordedLines(const QString& record);
 
 // Sends Japanese or other text as key events (QTest::keyClicks aborts on such text).
 void typeText(QWidget* widget, const QString& text);
