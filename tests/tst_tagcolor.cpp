@@ -74,8 +74,7 @@ double luminance(const QColor& c)
         v /= 255.0;
         return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) +
-           0.0722 * channel(c.blue());
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
 }
 
 double contrast(const QColor& a, const QColor& b)
@@ -103,10 +102,19 @@ QString oneLinePage()
 // and end tags that are only known by looking ahead.
 QString denseMarkup(bool lines)
 {
-    static const QStringList pieces = {
-        "<a href=\"x&amp;y\" title='&notin;'>", "&amp;&#x3042;&#12354;", "</a>", "<!-- c -- d -->",
-        "<script>if (a<b) {}</script>", "<style>p>a{}</style>", "&notit;", "&ampx", "<b c=d&lt>",
-        "<!DOCTYPE x>", "<title>t<b></title>", "&CounterClockwiseContourIntegral;", " "};
+    static const QStringList pieces = {"<a href=\"x&amp;y\" title='&notin;'>",
+                                       "&amp;&#x3042;&#12354;",
+                                       "</a>",
+                                       "<!-- c -- d -->",
+                                       "<script>if (a<b) {}</script>",
+                                       "<style>p>a{}</style>",
+                                       "&notit;",
+                                       "&ampx",
+                                       "<b c=d&lt>",
+                                       "<!DOCTYPE x>",
+                                       "<title>t<b></title>",
+                                       "&CounterClockwiseContourIntegral;",
+                                       " "};
     QRandomGenerator random(64);
     QString page;
     while (page.size() < 6000) {
@@ -240,9 +248,11 @@ void TestTagColor::editsKeepColoursAsReadFromTheStart()
     QFETCH(QString, page);
     QFETCH(int, edits);
     static const QStringList pieces = {
-        "<", ">", "\"", "'", "=", " ", "-", "!", "&", ";", "/", "a", "b", "\n", "<!--", "-->",
-        "&amp", "&#x3042;", "<script>", "</script>", "<STYLE>", "</style>", "<A href=\"",
-        "<title>", "</TITLE>", "みどり", "＜ｂ＞", "<!DOCTYPE html>", "<?", "\u2028"};
+        "<",        ">",          "\"",      "'",        "=",        " ",         "-",
+        "!",        "&",          ";",       "/",        "a",        "b",         "\n",
+        "<!--",     "-->",        "&amp",    "&#x3042;", "<script>", "</script>", "<STYLE>",
+        "</style>", "<A href=\"", "<title>", "</TITLE>", "みどり",   "＜ｂ＞",    "<!DOCTYPE html>",
+        "<?",       "\u2028"};
     static const QStringList pastes = {
         markup::NewPageTemplate(), QStringLiteral("<P>a<!-- b\r\n-- c -->\r\n<B x='1'>y</B>\r\n"),
         QStringLiteral("<script>if (a<b) {}\r\n</script>\r\n"),
@@ -261,7 +271,14 @@ void TestTagColor::editsKeepColoursAsReadFromTheStart()
         const int at = int(random.bounded(size + 1));
         cursor.setPosition(at);
         QString what;
-        switch (random.bounded(4)) {
+        switch (random.bounded(5)) {
+        case 4: // undo, or redo what was undone
+            what = QStringLiteral("undo");
+            if (text->isRedoAvailable() && random.bounded(2))
+                text->redo();
+            else
+                text->undo();
+            break;
         case 0:
         case 1: // typing
             what = pieces[random.bounded(int(pieces.size()))];
@@ -362,8 +379,8 @@ void TestTagColor::selectionWinsOverColours()
     QCOMPARE(pixelsOf(selected, tag), 0);
     QVERIFY(pixelsOf(selected, view->palette().color(QPalette::Active, QPalette::HighlightedText)) >
                 0 ||
-            pixelsOf(selected, view->palette().color(QPalette::Inactive,
-                                                     QPalette::HighlightedText)) > 0);
+            pixelsOf(selected,
+                     view->palette().color(QPalette::Inactive, QPalette::HighlightedText)) > 0);
 }
 
 void TestTagColor::offDrawsAsWithoutColouring()

@@ -206,11 +206,11 @@ void MarkupColouring::contentsChange(int position, int removed, int added)
         b = b.next();
     }
     fresh.front().marks = std::move(head);
-    const auto at = m_lines.begin() + b0;
-    if (b1 - b0 == b1Old - b0) {
-        std::move(fresh.begin(), fresh.end(), at);
+    const auto replaced = m_lines.begin() + b0;
+    if (b1 == b1Old) {
+        std::move(fresh.begin(), fresh.end(), replaced);
     } else {
-        m_lines.erase(at, m_lines.begin() + b1Old + 1);
+        m_lines.erase(replaced, m_lines.begin() + b1Old + 1);
         m_lines.insert(m_lines.begin() + b0, std::make_move_iterator(fresh.begin()),
                        std::make_move_iterator(fresh.end()));
     }
@@ -319,8 +319,8 @@ void ColourMarkup(QWidget* window, bool on)
     if (!window)
         return;
     for (DocumentTextEdit* view : window->findChildren<DocumentTextEdit*>()) {
-        auto* colouring = view->document()->findChild<MarkupColouring*>(
-            QString(), Qt::FindDirectChildrenOnly);
+        auto* colouring =
+            view->document()->findChild<MarkupColouring*>(QString(), Qt::FindDirectChildrenOnly);
         if (on && !colouring)
             new MarkupColouring(view);
         else if (!on)
