@@ -31,8 +31,7 @@ public:
     explicit MarkupColouring(DocumentTextEdit* view);
     ~MarkupColouring() override;
 
-    QList<QTextLayout::FormatRange> formats(const QTextBlock& block, int from,
-                                            int length) override;
+    QList<QTextLayout::FormatRange> formats(const QTextBlock& block, int from, int length) override;
 
     // The runs of [from, from + length) of a block, starts relative to from.
     QList<MarkupRun> runs(const QTextBlock& block, int from, int length);
