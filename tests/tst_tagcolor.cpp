@@ -193,7 +193,9 @@ void TestTagColor::menuItemAfterTheViewItems()
     const QList<QAction*> items = view->actions();
     QCOMPARE(items.last(), item);
     QVERIFY(items.at(items.size() - 2)->isSeparator());
-    QVERIFY(items.indexOf(f.main->action(QStringLiteral("mnuBrowser"))) < items.size() - 2);
+    // Below Browser preview and the live preview that follows it.
+    QCOMPARE(items.indexOf(f.main->action(QStringLiteral("mnuLivePreview"))), items.size() - 3);
+    QCOMPARE(items.indexOf(f.main->action(QStringLiteral("mnuBrowser"))), items.size() - 4);
 }
 
 void TestTagColor::switchColoursEveryDocumentAndIsKept()
