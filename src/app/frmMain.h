@@ -118,5 +118,5 @@ private:
     QSize m_requestedSize; // the client size last set from the stored geometry
     bool m_shownOnce = false;
     LivePreview* m_livePreview = nullptr; // made at the first live preview
-    bool m_tagColor = false; // the document views colour their markup
+    bool m_tagColor = false;              // the document views colour their markup
 };
