@@ -2,14 +2,16 @@
 // Typing into a document window: a page whose text is one line of about 86,000 characters
 // (a minified page) against the same amount of text in short lines. Per key: the key event
 // and the repaint it causes; also the caret keys, Save-over (Ctrl+L) of the page, an idle
-// two seconds with the caret blinking, and opening the page. With --preview, each page is
-// also in a live preview that headless Chromium (when on PATH) shows and polls.
+// two seconds with the caret blinking, and opening the page; each without and with the markup
+// in colour. With --preview, each page is also in a live preview that headless Chromium (when
+// on PATH) shows and polls.
 #include "app/LivePreview.h"
 #include "app/frmMain.h"
 #include "documents/FileCommands.h"
 #include "documents/frmDocument.h"
 #include "frame/Module1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -159,14 +161,14 @@ void run(frmMain& main, const QString& path, const char* name, const QString& pa
     const double idleCpu = cpuMs() - cpu0;
 
     const auto show = [name](const char* what, const Stats& s) {
-        std::printf("%-11s %-22s median %7.2f ms, 90th %7.2f ms\n", name, what, s.median, s.p90);
+        std::printf("%-20s %-22s median %7.2f ms, 90th %7.2f ms\n", name, what, s.median, s.p90);
     };
     show("open", stats(open));
     show("letter + repaint", stats(keys));
     show("Backspace + repaint", stats(backspace));
     show("Left/Right + repaint", stats(caret));
     show("Save-over", stats(save));
-    std::printf("%-11s %-22s %7.2f ms CPU in 2 s\n", name, "idle, caret blinking", idleCpu);
+    std::printf("%-20s %-22s %7.2f ms CPU in 2 s\n", name, "idle, caret blinking", idleCpu);
     if (browser.state() != QProcess::NotRunning) {
         browser.kill();
         browser.waitForFinished();
@@ -197,5 +199,9 @@ int main(int argc, char** argv)
     const QString path = dir.filePath(QStringLiteral("page.htm"));
     run(main, path, "one line", oneLinePage());
     run(main, path, "short lines", shortLinesPage());
+    // The same with the markup in colour (View > タグに色を付ける).
+    main.action(QStringLiteral("mnuViewTagColor"))->trigger();
+    run(main, path, "one line, colours", oneLinePage());
+    run(main, path, "short lines, colours", shortLinesPage());
     return 0;
 }

@@ -45,6 +45,8 @@ std::span<const MenuEntry> MenuTable()
         {1, "mnuViewBar2", "-", none, nullptr},
         {1, "mnuBrowser", "ブラウザ表示", none, &F::mnuBrowser_Click},
         {1, "mnuLivePreview", "ライブプレビュー(&P)", none, &F::mnuLivePreview_Click},
+        {1, "mnuViewBar3", "-", none, nullptr},
+        {1, "mnuViewTagColor", "タグに色を付ける(&H)", none, &F::mnuViewTagColor_Click, true},
         {0, "mnuTAG", "タグ挿入", none, nullptr},
         {1, "TAGLink", "リンク", Qt::Key_F1, &F::TAGLink_Click},
         {1, "TAGImage", "画像", Qt::Key_F2, &F::TAGImage_Click},

@@ -47,3 +47,15 @@ void SaveMainGeometry(const QString& appName, const MainGeometry& g)
     platform::SaveSetting(appName, Section, QStringLiteral("MainHeight"),
                           SettingNumberText(g.height));
 }
+
+bool LoadTagColor(const QString& appName)
+{
+    return platform::GetSetting(appName, Section, QStringLiteral("TagColor"), QStringLiteral("0"))
+               .trimmed() == QLatin1String("1");
+}
+
+void SaveTagColor(const QString& appName, bool on)
+{
+    platform::SaveSetting(appName, Section, QStringLiteral("TagColor"),
+                          on ? QStringLiteral("1") : QStringLiteral("0"));
+}

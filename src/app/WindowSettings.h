@@ -15,5 +15,9 @@ struct MainGeometry {
 MainGeometry LoadMainGeometry(const QString& appName);
 void SaveMainGeometry(const QString& appName, const MainGeometry& geometry);
 
+// Whether the document views colour their markup; off when nothing is stored.
+bool LoadTagColor(const QString& appName);
+void SaveTagColor(const QString& appName, bool on);
+
 // The text form of a stored value: "800", "-120", "12.5".
 QString SettingNumberText(double value);

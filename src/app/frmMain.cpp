@@ -19,6 +19,7 @@
 #include "documents/FileCommands.h"
 #include "frame/Module1.h"
 #include "frame/ToolWindows.h"
+#include "markup/MarkupColouring.h"
 #include "markup/PageTemplates.h"
 #include "markup/TagCommands.h"
 #include "markup/TagTable.h"
@@ -121,6 +122,7 @@ frmMain::frmMain(Module1& module, const QStringList& startupFiles)
     buildMenus();
     AddRecentFilesMenu(*this, findChild<QMenu*>(QStringLiteral("mnuFile")),
                        action(QStringLiteral("mnuFileBar6")));
+    action(QStringLiteral("mnuViewTagColor"))->setChecked(m_tagColor);
     KeepMenusNearBar(menuBar());
     AcceptFileDrops(*this, this);
 
@@ -200,6 +202,8 @@ QMdiSubWindow* frmMain::AddChild(QWidget* content)
     // edge, and a child larger than the area at negative coordinates; keep it in reach, before
     // the focus comes in.
     frame::KeepInArea(*this, sub);
+    if (m_tagColor)
+        markup::ColourMarkup(content, true);
     sub->show();
     m_mdi->setActiveSubWindow(sub);
     return sub;
@@ -247,6 +251,8 @@ void frmMain::MDIForm_Load()
     m_loadedTwips[2] = g.width;
     m_loadedTwips[3] = g.height;
     applyFrameGeometry();
+    m_tagColor = LoadTagColor(platform::AppTitle);
+    action(QStringLiteral("mnuViewTagColor"))->setChecked(m_tagColor);
 
     // Made absolute first, so that the caption, CurrentPath and the preview name the file the
     // user meant, whatever folder the program's own is.
@@ -437,6 +443,14 @@ void frmMain::mnuLivePreview_Click()
     if (!m_livePreview)
         m_livePreview = new LivePreview(*this, this);
     ShowLivePreview(*this, *m_livePreview);
+}
+
+void frmMain::mnuViewTagColor_Click()
+{
+    m_tagColor = !action(QStringLiteral("mnuViewTagColor"))->isChecked();
+    action(QStringLiteral("mnuViewTagColor"))->setChecked(m_tagColor);
+    markup::ColourMarkupInArea(m_mdi, m_tagColor);
+    SaveTagColor(platform::AppTitle, m_tagColor);
 }
 
 void frmMain::runTag(const char* item)

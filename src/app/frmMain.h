@@ -63,6 +63,7 @@ public slots:
     void mnuViewStatusBar_Click();
     void mnuBrowser_Click();
     void mnuLivePreview_Click();
+    void mnuViewTagColor_Click();
     void TAGLink_Click();
     void TAGImage_Click();
     void TAGMail_Click();
@@ -117,4 +118,5 @@ private:
     QSize m_requestedSize; // the client size last set from the stored geometry
     bool m_shownOnce = false;
     LivePreview* m_livePreview = nullptr; // made at the first live preview
+    bool m_tagColor = false;              // the document views colour their markup
 };
