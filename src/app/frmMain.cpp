@@ -174,7 +174,7 @@ void frmMain::buildMenus()
                 // The command reads and sets the check mark itself; undo Qt's own toggle.
                 if (action->isCheckable())
                     action->setChecked(!action->isChecked());
-                (this->*command)();
+                run(command);
             });
         }
         m_actions.insert(name, action);
@@ -453,67 +453,14 @@ void frmMain::mnuViewTagColor_Click()
     SaveTagColor(platform::AppTitle, m_tagColor);
 }
 
-void frmMain::runTag(const char* item)
+void frmMain::run(const Command& command)
 {
-    if (const markup::TagEntry* tag = markup::FindTag(QString::fromLatin1(item)))
-        markup::RunTagCommand(m, *tag);
-}
-
-void frmMain::TAGLink_Click()
-{
-    runTag("TAGLink");
-}
-void frmMain::TAGImage_Click()
-{
-    runTag("TAGImage");
-}
-void frmMain::TAGMail_Click()
-{
-    runTag("TAGMail");
-}
-void frmMain::TAGH1_Click()
-{
-    runTag("TAGH1");
-}
-void frmMain::TAGFont_Click()
-{
-    runTag("TAGFont");
-}
-void frmMain::TAGbold_Click()
-{
-    runTag("TAGBold");
-}
-void frmMain::TAGitalic_Click()
-{
-    runTag("TAGItalic");
-}
-void frmMain::TAGunderline_Click()
-{
-    runTag("TAGUnderline");
-}
-void frmMain::TAGbr_Click()
-{
-    runTag("TAGbr");
-}
-void frmMain::TAGhr_Click()
-{
-    runTag("TAGhr");
-}
-void frmMain::TAGli_Click()
-{
-    runTag("TAGli");
-}
-void frmMain::TAGleft_Click()
-{
-    runTag("TAGLeft");
-}
-void frmMain::TAGcenter_Click()
-{
-    runTag("TAGCenter");
-}
-void frmMain::TAGright_Click()
-{
-    runTag("TAGRight");
+    if (command.slot) {
+        (this->*command.slot)();
+    } else if (command.tag) {
+        if (const markup::TagEntry* tag = markup::FindTag(QString::fromLatin1(command.tag)))
+            markup::RunTagCommand(m, *tag);
+    }
 }
 
 void frmMain::frameC_Click()
@@ -566,7 +513,7 @@ void frmMain::tbToolBar_ButtonClick(const QString& key)
     // First match in the table's order, compared exactly.
     for (const ToolButtonEntry& entry : ToolbarTable()) {
         if (entry.command && key == QString::fromUtf8(entry.key)) {
-            (this->*entry.command)();
+            run(entry.command);
             return;
         }
     }
