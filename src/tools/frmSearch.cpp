@@ -85,11 +85,9 @@ bool frmSearch::readTexts()
     if (target.isNull())
         return false;
     SourceText = target.text();
-    SourceLength = int(SourceText.size());
     FindText = txtKensaku->text();
     FindLength = int(FindText.size());
     ReplaceText = txtOkikae->text();
-    ReplaceLength = int(ReplaceText.size());
     return true;
 }
 
