@@ -2,6 +2,7 @@
 #include "app/frmHelp.h"
 
 #include "frame/MainFrame.h"
+#include "platform/AppTitle.h"
 #include "platform/Fonts.h"
 #include "platform/Pictures.h"
 #include "platform/ProgramFolder.h"
@@ -34,9 +35,9 @@ QString missingPage(const QStringList& folders)
     return QStringLiteral(
                "<h2>ヘルプファイルが見つかりません</h2>"
                "<p>ヘルプファイル「%1」が次のどのフォルダーにもありません。</p><ul>%2</ul>"
-               "<p>Quillmere はこのまま使えます。ヘルプを読むには、"
-               "Quillmere を入れ直してください。</p>")
-        .arg(HelpFileName, list);
+               "<p>%3 はこのまま使えます。ヘルプを読むには、"
+               "%3 を入れ直してください。</p>")
+        .arg(HelpFileName, list, platform::AppTitle.toHtmlEscaped());
 }
 
 } // namespace
@@ -44,7 +45,7 @@ QString missingPage(const QStringList& folders)
 frmHelp::frmHelp(QWidget* owner) : QWidget(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("frmHelp"));
-    setWindowTitle(QStringLiteral("Quillmere ヘルプ"));
+    setWindowTitle(platform::AppTitle + QStringLiteral(" ヘルプ"));
     setWindowIcon(platform::AppIcon());
 
     auto* contents = makeButton(this, "cmdContents", QStringLiteral("目次"));

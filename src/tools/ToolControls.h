@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/Twips.h"
-
 #include <QRect>
 #include <QString>
 
@@ -10,11 +8,9 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-// What the tool windows build their controls from: places in twips, the dialog face.
+// What the tool windows build their controls from.
 namespace tools
 {
-
-using platform::twips;
 
 QLineEdit* makeBox(QWidget* parent, const QString& name, const QRect& place);
 

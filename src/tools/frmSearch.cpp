@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/Pictures.h"
+#include "platform/Twips.h"
 #include "tools/SearchReplace.h"
 #include "tools/ToolControls.h"
 
@@ -21,7 +22,7 @@
 namespace
 {
 
-using tools::twips;
+using platform::twips;
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place)
 {

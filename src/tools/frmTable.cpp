@@ -25,7 +25,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
-using tools::twips;
+using platform::twips;
 
 namespace
 {
