@@ -4,10 +4,15 @@
 #include "app/CommandLine.h"
 #include "app/StatusBar.h"
 #include "app/ToolBar.h"
+#include "documents/ActiveText.h"
+#include "documents/TextArea.h"
 #include "documents/frmDocument.h"
+#include "frame/ToolWindows.h"
 #include "platform/AppTitle.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
+#include "tools/frmColor.h"
+#include "tools/frmTable.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -16,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
@@ -36,6 +42,8 @@ private slots:
     void commandLineIsKeptWhole();
 
     void closeActsOnActiveChild();
+    void closingChildActivatesThePreviousOne_data();
+    void closingChildActivatesThePreviousOne();
     void tileWindows_data();
     void tileWindows();
     void tileRestoresMaximizedAndLeavesIconRow();
@@ -239,6 +247,68 @@ void TestMainWindow::closeActsOnActiveChild()
     f.trigger("mnuFileClose"); // nothing left: nothing happens
     f.trigger("mnuWindowTileHorizontal");
     f.trigger("mnuWindowCascade");
+}
+
+void TestMainWindow::closingChildActivatesThePreviousOne_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("mixer: コピー") << "copy";
+    QTest::newRow("mixer: Esc") << "escape";
+    QTest::newRow("mixer: its close box") << "close box";
+    QTest::newRow("mixer: 閉じる") << "mnuFileClose";
+    QTest::newRow("document: 閉じる") << "document";
+    QTest::newRow("a page from the Table Maker") << "table page";
+}
+
+// Three tiled documents, the middle one in front; whatever opens from it and then closes, the
+// user is back in it, and a paste lands there.
+void TestMainWindow::closingChildActivatesThePreviousOne()
+{
+    QFETCH(QString, how);
+    MainFixture f(QStringLiteral("none"));
+    f.showActive();
+    f.main->resize(800, 600);
+    frmDocument* a = f.newDocument(QStringLiteral("a"));
+    frmDocument* b = f.newDocument(QStringLiteral("b"));
+    frmDocument* c = f.newDocument(QStringLiteral("c"));
+    f.trigger("mnuWindowTileVertical");
+    QMdiSubWindow* expected = documents::ChildWindowOf(b);
+    f.main->mdiArea()->setActiveSubWindow(expected);
+    if (how == QLatin1String("document")) {
+        f.main->mdiArea()->setActiveSubWindow(documents::ChildWindowOf(c));
+        f.main->mdiArea()->setActiveSubWindow(documents::ChildWindowOf(a));
+        f.trigger("mnuFileClose");
+        expected = documents::ChildWindowOf(c);
+    } else if (how == QLatin1String("table page")) {
+        f.trigger("table");
+        frmTable* table = tools::OpenTableMaker(*f.main);
+        expected = f.activeChild();
+        table->inText(0)->setText(QStringLiteral("x"));
+        table->Command1->click();
+        QVERIFY(f.activeChild() != expected);
+        dialogs().answerQuestion(platform::Answer::No); // the new page is unsaved
+        f.trigger("mnuFileClose");
+    } else {
+        f.trigger("color");
+        auto* mixer = frame::FindToolWindow<frmColor>(*f.main);
+        QVERIFY(mixer);
+        QPointer<QMdiSubWindow> sub = documents::ChildWindowOf(mixer);
+        if (how == QLatin1String("copy"))
+            mixer->cmdOK->click();
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(mixer->cmdOK, Qt::Key_Escape);
+        else if (how == QLatin1String("close box"))
+            sub->close();
+        else
+            f.trigger("mnuFileClose");
+        QTRY_VERIFY(!sub);
+    }
+    QCOMPARE(f.activeChild(), expected);
+    if (how == QLatin1String("copy")) {
+        f.trigger("mnuEditPaste");
+        QCOMPARE(TextArea(b->txtText).text(), QStringLiteral("#000000b"));
+        QCOMPARE(TextArea(a->txtText).text(), QStringLiteral("a"));
+    }
 }
 
 void TestMainWindow::tileWindows_data()

@@ -111,6 +111,7 @@ frmMain::frmMain(Module1& module, const QStringList& startupFiles)
     m_mdi = new QMdiArea(central);
     m_mdi->setObjectName(QStringLiteral("MDIClient"));
     m_mdi->setBackground(platform::appWorkspaceColor());
+    m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     layout->addWidget(m_toolBar);
     layout->addWidget(m_mdi, 1);
     setCentralWidget(central);
