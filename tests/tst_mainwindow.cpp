@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -44,6 +45,8 @@ private slots:
     void closeActsOnActiveChild();
     void closingChildActivatesThePreviousOne_data();
     void closingChildActivatesThePreviousOne();
+    void everyPartOfAToolWindowScrollsIntoView_data();
+    void everyPartOfAToolWindowScrollsIntoView();
     void tileWindows_data();
     void tileWindows();
     void tileRestoresMaximizedAndLeavesIconRow();
@@ -309,6 +312,62 @@ void TestMainWindow::closingChildActivatesThePreviousOne()
         QCOMPARE(TextArea(b->txtText).text(), QStringLiteral("#000000b"));
         QCOMPARE(TextArea(a->txtText).text(), QStringLiteral("a"));
     }
+}
+
+void TestMainWindow::everyPartOfAToolWindowScrollsIntoView_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::newRow("colour mixer") << QByteArray("color");
+    QTest::newRow("search dialog") << QByteArray("mnuSearch");
+    QTest::newRow("Table Maker") << QByteArray("table");
+}
+
+// At the first-start size the document area is smaller than the tool windows: scrolling the
+// area brings each of their corners, and so every button and the close box, into view.
+void TestMainWindow::everyPartOfAToolWindowScrollsIntoView()
+{
+    QFETCH(QByteArray, command);
+    MainFixture f;
+    f.showActive();
+    f.trigger(command.constData());
+    QMdiSubWindow* sub = f.activeChild();
+    QVERIFY(sub && sub->widget()->findChild<QPushButton*>());
+    QMdiArea* area = f.main->mdiArea();
+    QWidget* viewport = area->viewport();
+    QTRY_VERIFY(area->horizontalScrollBar()->maximum() > 0 ||
+                area->verticalScrollBar()->maximum() > 0);
+    QScrollBar* h = area->horizontalScrollBar();
+    QScrollBar* v = area->verticalScrollBar();
+    // Scrolls so that the widget's far corner is in view, or as near as the bars go.
+    const auto scrollTo = [&](QWidget* w) {
+        h->setValue(h->minimum());
+        v->setValue(v->minimum());
+        QApplication::processEvents();
+        const QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
+        h->setValue(h->minimum() + std::max(0, r.right() - viewport->rect().right()));
+        v->setValue(v->minimum() + std::max(0, r.bottom() - viewport->rect().bottom()));
+        QApplication::processEvents();
+        return QRect(w->mapTo(viewport, QPoint(0, 0)), w->size());
+    };
+    QList<QWidget*> parts{sub};
+    for (QPushButton* button : sub->widget()->findChildren<QPushButton*>())
+        parts << button;
+    for (QWidget* part : parts) {
+        const QRect r = scrollTo(part);
+        const QString what = part->objectName();
+        if (part == sub) {
+            // The whole window cannot be seen at once, but its right and bottom edges can.
+            QVERIFY2(r.right() <= viewport->rect().right(), qPrintable(what));
+            QVERIFY2(r.bottom() <= viewport->rect().bottom(), qPrintable(what));
+        } else {
+            QVERIFY2(viewport->rect().contains(r), qPrintable(what));
+        }
+    }
+    // Scrolled back, the top-left corner with the caption is in view too.
+    h->setValue(h->minimum());
+    v->setValue(v->minimum());
+    QApplication::processEvents();
+    QVERIFY(sub->x() >= 0 && sub->y() >= 0);
 }
 
 void TestMainWindow::tileWindows_data()

@@ -112,6 +112,9 @@ frmMain::frmMain(Module1& module, const QStringList& startupFiles)
     m_mdi->setObjectName(QStringLiteral("MDIClient"));
     m_mdi->setBackground(platform::appWorkspaceColor());
     m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    // A child that stands beyond the area, or is larger than it, can be scrolled into view.
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(m_toolBar);
     layout->addWidget(m_mdi, 1);
     setCentralWidget(central);
