@@ -12,6 +12,7 @@
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "tools/frmColor.h"
+#include "tools/frmSearch.h"
 #include "tools/frmTable.h"
 
 #include <QClipboard>
@@ -58,6 +59,8 @@ private slots:
     void unboundKeysRunNothing_data();
     void unboundKeysRunNothing();
     void pasteKeyInLineEditRunsPaste();
+    void altAndCtrlKeysTypeNothing_data();
+    void altAndCtrlKeysTypeNothing();
     void ctrlF4IsLeftAlignNotClose();
     void toolbarDispatch_data();
     void toolbarDispatch();
@@ -600,6 +603,62 @@ void TestMainWindow::pasteKeyInLineEditRunsPaste()
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(paste.count(), 1);
     QCOMPARE(edit->text(), QStringLiteral("kept"));
+}
+
+void TestMainWindow::altAndCtrlKeysTypeNothing_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("typed"); // what the box gains
+    const int alt = Qt::AltModifier;
+    const int ctrl = Qt::ControlModifier;
+    for (const char* box : {"document", "colour code box", "search box", "Table Maker cell"}) {
+        QTest::addRow("Alt+T in the %s", box) << box << int(Qt::Key_T) << alt << "";
+        QTest::addRow("Alt+Q in the %s", box) << box << int(Qt::Key_Q) << alt << "";
+        QTest::addRow("Alt+Z in the %s", box) << box << int(Qt::Key_Z) << alt << "";
+        QTest::addRow("Alt+1 in the %s", box) << box << int(Qt::Key_1) << alt << "";
+        QTest::addRow("Ctrl+Q in the %s", box) << box << int(Qt::Key_Q) << ctrl << "";
+        QTest::addRow("Ctrl+Alt+T in the %s", box) << box << int(Qt::Key_T) << (ctrl | alt) << "";
+        QTest::addRow("Alt+Shift+T in the %s", box)
+            << box << int(Qt::Key_T) << (alt | int(Qt::ShiftModifier)) << "";
+        // AltGr, a group switch on X11, types; so does a plain letter.
+        QTest::addRow("AltGr+T in the %s", box)
+            << box << int(Qt::Key_T) << int(Qt::GroupSwitchModifier) << "t";
+        QTest::addRow("T in the %s", box) << box << int(Qt::Key_T) << 0 << "t";
+    }
+}
+
+void TestMainWindow::altAndCtrlKeysTypeNothing()
+{
+    QFETCH(QString, box);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, typed);
+    MainFixture f;
+    f.showActive();
+    QWidget* target = nullptr;
+    if (box == QLatin1String("document")) {
+        target = f.activeEdit();
+    } else if (box == QLatin1String("colour code box")) {
+        f.trigger("color");
+        target = frame::FindToolWindow<frmColor>(*f.main)->txtText;
+    } else if (box == QLatin1String("search box")) {
+        f.trigger("mnuSearch");
+        target = tools::OpenSearchDialog(*f.main)->txtKensaku;
+    } else {
+        f.trigger("table");
+        target = tools::OpenTableMaker(*f.main)->inText(0);
+    }
+    TextArea area(target);
+    area.setText(QStringLiteral("ab"));
+    area.setSelStart(1);
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    const int windows = int(f.children().size());
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(area.text(), QStringLiteral("a") + typed + QStringLiteral("b"));
+    QCOMPARE(int(f.children().size()), windows);
 }
 
 void TestMainWindow::ctrlF4IsLeftAlignNotClose()

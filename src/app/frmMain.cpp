@@ -81,6 +81,40 @@ private:
     QSet<QKeyCombination> m_bound;
 };
 
+// A key pressed with Alt or Ctrl is a command, never typing, in a text area or a tool window's
+// box alike: Alt+T that is no access key would otherwise type "t". The widget still gets the
+// key, without its text, so its own bindings (Ctrl+A, Ctrl+Left) keep working. AltGr, which
+// X11 reports as a group switch, types as it should.
+class CommandKeyFilter : public QObject
+{
+public:
+    explicit CommandKeyFilter(QWidget* mainWindow) : QObject(mainWindow), m_main(mainWindow) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != m_main)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        if (key->text().isEmpty() || !(mods & (Qt::AltModifier | Qt::ControlModifier)) ||
+            (mods & Qt::GroupSwitchModifier))
+            return false;
+        QKeyEvent textless(key->type(), key->key(), mods, key->nativeScanCode(),
+                           key->nativeVirtualKey(), key->nativeModifiers(), QString(),
+                           key->isAutoRepeat(), key->count(), key->device());
+        QCoreApplication::sendEvent(widget, &textless);
+        event->setAccepted(textless.isAccepted());
+        return true;
+    }
+
+private:
+    QWidget* m_main;
+};
+
 } // namespace
 
 // The pictures live in a static library, whose resources the linker would otherwise drop.
@@ -185,6 +219,7 @@ void frmMain::buildMenus()
     }
     // Owned by the window, so it leaves the application's filters with it.
     qApp->installEventFilter(new MenuShortcutFilter(this, bound));
+    qApp->installEventFilter(new CommandKeyFilter(this));
 }
 
 QAction* frmMain::action(const QString& itemName) const
