@@ -14,8 +14,11 @@ namespace tools
 
 QLineEdit* makeBox(QWidget* parent, const QString& name, const QRect& place);
 
-// A push button that Enter and Esc do not press.
+// Whether Enter presses a button while it has the focus. None is ever a default button that
+// Enter presses from a text box, and Esc presses none of them.
+enum class Enter { Ignored, PressesFocused };
+
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text,
-                        const QRect& place);
+                        const QRect& place, Enter enter = Enter::Ignored);
 
 } // namespace tools
