@@ -89,6 +89,7 @@ private slots:
     void aboutCloses_data();
     void aboutCloses();
     void aboutBlocksMainWindow();
+    void aboutComesBackWithTheMainWindow();
 
     void sysInfoStartsProgramWithoutShell();
     void sysInfoMessage_data();
@@ -267,6 +268,28 @@ void TestHelp::aboutBlocksMainWindow()
     QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
     QTest::keyClick(f.main->windowHandle(), Qt::Key_F6, Qt::NoModifier);
     QVERIFY(edit->toPlainText() != before);
+}
+
+// Minimised anyway by a window manager, with the blocked main window: restoring the main
+// window brings the About box back, still modal, so there is something left to click.
+void TestHelp::aboutComesBackWithTheMainWindow()
+{
+    MainFixture f;
+    f.showActive();
+    dialogs().driveModal([&](QDialog& dialog) {
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.showMinimized();
+        f.main->showMinimized();
+        QTRY_VERIFY(dialog.isMinimized() && f.main->isMinimized());
+        f.main->showNormal();
+        QTRY_VERIFY(!dialog.isMinimized());
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), &dialog);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+    });
+    f.trigger("mnuHelpAbout");
+    QVERIFY(!f.main->isMinimized());
 }
 
 void TestHelp::sysInfoStartsProgramWithoutShell()

@@ -339,6 +339,22 @@ void frmMain::showEvent(QShowEvent* event)
     windowHandle()->installEventFilter(this);
 }
 
+void frmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || isMinimized())
+        return;
+    // A window manager may minimise a modal dialog though it offers no minimise box, and the
+    // blocked main window with it; restoring the main window brings the dialog back.
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    QWidget* modal = QApplication::activeModalWidget();
+    if ((change->oldState() & Qt::WindowMinimized) && modal && modal->isMinimized()) {
+        modal->showNormal();
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == windowHandle() && event->type() == QEvent::Expose &&
