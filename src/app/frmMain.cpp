@@ -4,6 +4,7 @@
 #include "app/BrowserPreview.h"
 #include "app/CommandLine.h"
 #include "app/FileDrop.h"
+#include "app/KeyFilters.h"
 #include "app/LivePreview.h"
 #include "app/MenuPlacement.h"
 #include "app/MenuTable.h"
@@ -36,7 +37,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -45,77 +46,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <QWindow>
-
-namespace
-{
-
-// Line edits and text areas take Ctrl+Z/X/C/V for themselves; inside the main window the
-// menu's keys win, so this refuses the override for exactly the sequences the menus bind.
-class MenuShortcutFilter : public QObject
-{
-public:
-    MenuShortcutFilter(QWidget* mainWindow, QSet<QKeyCombination> bound)
-        : QObject(mainWindow), m_main(mainWindow), m_bound(std::move(bound))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::ShortcutOverride)
-            return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || widget->window() != m_main)
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QKeyCombination combination(key->modifiers() & ~Qt::KeypadModifier,
-                                          Qt::Key(key->key()));
-        if (!m_bound.contains(combination))
-            return false;
-        event->ignore();
-        return true;
-    }
-
-private:
-    QWidget* m_main;
-    QSet<QKeyCombination> m_bound;
-};
-
-// A key pressed with Alt or Ctrl is a command, never typing, in a text area or a tool window's
-// box alike: Alt+T that is no access key would otherwise type "t". The widget still gets the
-// key, without its text, so its own bindings (Ctrl+A, Ctrl+Left) keep working. AltGr, which
-// X11 reports as a group switch, types as it should.
-class CommandKeyFilter : public QObject
-{
-public:
-    explicit CommandKeyFilter(QWidget* mainWindow) : QObject(mainWindow), m_main(mainWindow) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || widget->window() != m_main)
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers();
-        if (key->text().isEmpty() || !(mods & (Qt::AltModifier | Qt::ControlModifier)) ||
-            (mods & Qt::GroupSwitchModifier))
-            return false;
-        QKeyEvent textless(key->type(), key->key(), mods, key->nativeScanCode(),
-                           key->nativeVirtualKey(), key->nativeModifiers(), QString(),
-                           key->isAutoRepeat(), key->count(), key->device());
-        QCoreApplication::sendEvent(widget, &textless);
-        event->setAccepted(textless.isAccepted());
-        return true;
-    }
-
-private:
-    QWidget* m_main;
-};
-
-} // namespace
 
 // The pictures live in a static library, whose resources the linker would otherwise drop.
 static void initResources()
