@@ -41,6 +41,8 @@ private slots:
     void typedTextThenSliderIsReplaced();
 
     void copyPutsTheBoxTextAndCloses();
+    void enterPressesOnlyTheFocusedButton_data();
+    void enterPressesOnlyTheFocusedButton();
     void cancelKeepsTheClipboard_data();
     void cancelKeepsTheClipboard();
     void closingDiscardsEverything_data();
@@ -118,8 +120,6 @@ void TestColor::freshMixer()
     QCOMPARE(mixer->txtText->palette().color(QPalette::Text),
              QApplication::palette(mixer->txtText).color(QPalette::Text));
     QTRY_COMPARE(QApplication::focusWidget(), mixer->cmdOK);
-    QVERIFY(!mixer->cmdOK->isDefault());
-    QVERIFY(!mixer->cmdOK->autoDefault());
     for (int channel = 0; channel < 3; ++channel)
         QCOMPARE(slider(mixer, channel)->value(), 0);
     QCOMPARE(QStringList({mixer->RedValue, mixer->GreenValue, mixer->BlueValue, mixer->RedHex,
@@ -408,6 +408,44 @@ void TestColor::copyPutsTheBoxTextAndCloses()
     QTest::keyClick(mixer->cmdOK, Qt::Key_Space);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("#0000CD"));
     QTRY_COMPARE(frame::FindToolWindow<frmColor>(*f.main), nullptr);
+}
+
+void TestColor::enterPressesOnlyTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("clipboard"); // afterwards
+    QTest::addColumn<bool>("closes");
+    for (const auto& [name, key] : {std::pair{"Return", int(Qt::Key_Return)},
+                                    std::pair{"keypad Enter", int(Qt::Key_Enter)}}) {
+        QTest::addRow("%s on コピー", name) << "cmdOK" << key << "#C80000" << true;
+        QTest::addRow("%s on ｷｬﾝｾﾙ", name) << "cmdCancel" << key << "kept" << true;
+        // No button is a default that Enter presses from elsewhere.
+        QTest::addRow("%s in the code box", name) << "txtText" << key << "kept" << false;
+        QTest::addRow("%s on a slider", name) << "Slider2" << key << "kept" << false;
+    }
+}
+
+void TestColor::enterPressesOnlyTheFocusedButton()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(QString, clipboard);
+    QFETCH(bool, closes);
+    MainFixture f;
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    frmColor* mixer = openMixer(f);
+    QPointer<QMdiSubWindow> sub = childOf(mixer);
+    mixer->Slider1->setValue(200);
+    auto* target = mixer->findChild<QWidget*>(focus);
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key(key));
+    if (closes)
+        QTRY_VERIFY(!sub);
+    else
+        QVERIFY(sub && sub->isVisible());
+    QCOMPARE(QApplication::clipboard()->text(), clipboard);
 }
 
 void TestColor::cancelKeepsTheClipboard_data()

@@ -34,7 +34,6 @@ private slots:
     void shiftEnterInsertsBreakTag_data();
     void shiftEnterInsertsBreakTag();
     void missedShiftReleaseLeavesEnterPlain();
-    void shiftReleasedInOtherDocumentClearsFlag();
 
     void copyAndCut_data();
     void copyAndCut();
@@ -230,10 +229,8 @@ void TestDocument::shiftEnterInsertsBreakTag()
     area.setSelStart(start);
     area.setSelLength(length);
     QTest::keyPress(doc->txtText, Qt::Key_Shift, Qt::ShiftModifier);
-    QCOMPARE(f.module.ShiftDown, 1);
     QTest::keyClick(doc->txtText, Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyRelease(doc->txtText, Qt::Key_Shift, Qt::NoModifier);
-    QCOMPARE(f.module.ShiftDown, 0);
     QCOMPARE(area.text(), result);
     QCOMPARE(area.selStart(), caret);
     // "<br>" and its line break go away together.
@@ -249,20 +246,8 @@ void TestDocument::missedShiftReleaseLeavesEnterPlain()
     area.setSelStart(1);
     // Shift went down here and came up while another window had the focus.
     QTest::keyPress(doc->txtText, Qt::Key_Shift, Qt::ShiftModifier);
-    QCOMPARE(f.module.ShiftDown, 1);
     QTest::keyClick(doc->txtText, Qt::Key_Return, Qt::NoModifier);
     QCOMPARE(area.text(), QStringLiteral("a\r\nb"));
-}
-
-void TestDocument::shiftReleasedInOtherDocumentClearsFlag()
-{
-    MainFixture f;
-    frmDocument* one = f.newDocument(QString());
-    frmDocument* two = f.newDocument(QString());
-    QTest::keyPress(one->txtText, Qt::Key_Shift, Qt::ShiftModifier);
-    QCOMPARE(f.module.ShiftDown, 1);
-    QTest::keyRelease(two->txtText, Qt::Key_Shift, Qt::NoModifier);
-    QCOMPARE(f.module.ShiftDown, 0);
 }
 
 void TestDocument::copyAndCut_data()

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include "documents/DocumentFile.h"
 #include "markup/Templates.h"

@@ -5,7 +5,9 @@
 #include "app/frmAbout.h"
 #include "app/frmHelp.h"
 #include "documents/frmDocument.h"
+#include "platform/AppTitle.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
 #include "platform/Twips.h"
 
 #include <QCoreApplication>
@@ -89,6 +91,7 @@ private slots:
     void aboutCloses_data();
     void aboutCloses();
     void aboutBlocksMainWindow();
+    void aboutComesBackWithTheMainWindow();
 
     void sysInfoStartsProgramWithoutShell();
     void sysInfoMessage_data();
@@ -100,6 +103,10 @@ private slots:
 
     void helpOpensFromAnotherFolder();
     void helpBackForwardAndSecondHelp();
+    void helpKeepsItsPlace_data();
+    void helpKeepsItsPlace();
+    void helpOpensInsideTheScreen_data();
+    void helpOpensInsideTheScreen();
     void helpFileLookup_data();
     void helpFileLookup();
     void helpLinksLeadToPages();
@@ -267,6 +274,28 @@ void TestHelp::aboutBlocksMainWindow()
     QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
     QTest::keyClick(f.main->windowHandle(), Qt::Key_F6, Qt::NoModifier);
     QVERIFY(edit->toPlainText() != before);
+}
+
+// Minimised anyway by a window manager, with the blocked main window: restoring the main
+// window brings the About box back, still modal, so there is something left to click.
+void TestHelp::aboutComesBackWithTheMainWindow()
+{
+    MainFixture f;
+    f.showActive();
+    dialogs().driveModal([&](QDialog& dialog) {
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.showMinimized();
+        f.main->showMinimized();
+        QTRY_VERIFY(dialog.isMinimized() && f.main->isMinimized());
+        f.main->showNormal();
+        QTRY_VERIFY(!dialog.isMinimized());
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), &dialog);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+    });
+    f.trigger("mnuHelpAbout");
+    QVERIFY(!f.main->isMinimized());
 }
 
 void TestHelp::sysInfoStartsProgramWithoutShell()
@@ -468,6 +497,90 @@ void TestHelp::helpBackForwardAndSecondHelp()
     QCOMPARE(viewer->pos(), place);
     QCOMPARE(browser->source(), contents);
     QCOMPARE(f.main->findChildren<frmHelp*>().size(), 1);
+}
+
+void TestHelp::helpKeepsItsPlace_data()
+{
+    QTest::addColumn<bool>("closedFirst"); // else still open when the program ends
+    QTest::newRow("closed, then the program ends") << true;
+    QTest::newRow("open when the program ends") << false;
+}
+
+// Where the user left the help window, there it opens in the next run.
+void TestHelp::helpKeepsItsPlace()
+{
+    QFETCH(bool, closedFirst);
+    clearSettings();
+    QRect left;
+    {
+        MainFixture f;
+        f.showActive();
+        f.trigger("mnuHelpContents");
+        frmHelp* viewer = helpViewer(f);
+        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        const QRect screen = viewer->screen()->availableGeometry();
+        const QPoint place = screen.topLeft() + QPoint(screen.width() / 5, screen.height() / 7);
+        viewer->move(place);
+        viewer->resize(screen.size() / 2);
+        QTRY_COMPARE(viewer->pos(), place);
+        left = viewer->frameGeometry();
+        if (closedFirst)
+            viewer->close();
+        f.main->close();
+    }
+    MainFixture f;
+    f.showActive();
+    f.trigger("mnuHelpContents");
+    frmHelp* viewer = helpViewer(f);
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    QCOMPARE(viewer->frameGeometry(), left);
+}
+
+void TestHelp::helpOpensInsideTheScreen_data()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::addColumn<QRect>("stored"); // in pixels; null: nothing stored
+    QTest::addColumn<bool>("keepsSize");
+    // At a scale of 2 (tst_help_scaled) the default size is larger than the screen.
+    QTest::newRow("first opening") << QRect() << false;
+    QTest::newRow("larger than the screen") << QRect(0, 0, 3000, 2000) << false;
+    QTest::newRow("beyond the right and bottom edges")
+        << QRect(screen.right() - 50, screen.bottom() - 40, 300, 200) << true;
+    QTest::newRow("above and left of the screen") << QRect(-900, -700, 300, 200) << true;
+}
+
+void TestHelp::helpOpensInsideTheScreen()
+{
+    QFETCH(QRect, stored);
+    QFETCH(bool, keepsSize);
+    clearSettings();
+    if (!stored.isNull()) {
+        const QHash<QString, int> values{{QStringLiteral("HelpLeft"), stored.x()},
+                                         {QStringLiteral("HelpTop"), stored.y()},
+                                         {QStringLiteral("HelpWidth"), stored.width()},
+                                         {QStringLiteral("HelpHeight"), stored.height()}};
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            platform::SaveSetting(platform::AppTitle, QStringLiteral("Settings"), it.key(),
+                                  QString::number(it.value() * 15));
+    }
+    MainFixture f;
+    f.showActive();
+    f.trigger("mnuHelpContents");
+    frmHelp* viewer = helpViewer(f);
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    const QRect screen = viewer->screen()->availableGeometry();
+    const QRect g = viewer->frameGeometry();
+    QVERIFY2(
+        screen.contains(g),
+        qPrintable(
+            QStringLiteral("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())));
+    const bool shrunk = g.height() == screen.height() || g.width() == screen.width();
+    if (keepsSize)
+        QCOMPARE(g.size(), stored.size());
+    else if (stored.isNull())
+        QVERIFY(viewer->size() == QSize(760, 740) || shrunk);
+    else
+        QVERIFY(shrunk);
 }
 
 void TestHelp::helpFileLookup_data()

@@ -4,10 +4,16 @@
 #include "app/CommandLine.h"
 #include "app/StatusBar.h"
 #include "app/ToolBar.h"
+#include "documents/ActiveText.h"
+#include "documents/TextArea.h"
 #include "documents/frmDocument.h"
+#include "frame/ToolWindows.h"
 #include "platform/AppTitle.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
+#include "tools/frmColor.h"
+#include "tools/frmSearch.h"
+#include "tools/frmTable.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -16,8 +22,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -36,6 +44,10 @@ private slots:
     void commandLineIsKeptWhole();
 
     void closeActsOnActiveChild();
+    void closingChildActivatesThePreviousOne_data();
+    void closingChildActivatesThePreviousOne();
+    void everyPartOfAToolWindowScrollsIntoView_data();
+    void everyPartOfAToolWindowScrollsIntoView();
     void tileWindows_data();
     void tileWindows();
     void tileRestoresMaximizedAndLeavesIconRow();
@@ -47,6 +59,8 @@ private slots:
     void unboundKeysRunNothing_data();
     void unboundKeysRunNothing();
     void pasteKeyInLineEditRunsPaste();
+    void altAndCtrlKeysTypeNothing_data();
+    void altAndCtrlKeysTypeNothing();
     void ctrlF4IsLeftAlignNotClose();
     void toolbarDispatch_data();
     void toolbarDispatch();
@@ -239,6 +253,124 @@ void TestMainWindow::closeActsOnActiveChild()
     f.trigger("mnuFileClose"); // nothing left: nothing happens
     f.trigger("mnuWindowTileHorizontal");
     f.trigger("mnuWindowCascade");
+}
+
+void TestMainWindow::closingChildActivatesThePreviousOne_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("mixer: コピー") << "copy";
+    QTest::newRow("mixer: Esc") << "escape";
+    QTest::newRow("mixer: its close box") << "close box";
+    QTest::newRow("mixer: 閉じる") << "mnuFileClose";
+    QTest::newRow("document: 閉じる") << "document";
+    QTest::newRow("a page from the Table Maker") << "table page";
+}
+
+// Three tiled documents, the middle one in front; whatever opens from it and then closes, the
+// user is back in it, and a paste lands there.
+void TestMainWindow::closingChildActivatesThePreviousOne()
+{
+    QFETCH(QString, how);
+    MainFixture f(QStringLiteral("none"));
+    f.showActive();
+    f.main->resize(800, 600);
+    frmDocument* a = f.newDocument(QStringLiteral("a"));
+    frmDocument* b = f.newDocument(QStringLiteral("b"));
+    frmDocument* c = f.newDocument(QStringLiteral("c"));
+    f.trigger("mnuWindowTileVertical");
+    QMdiSubWindow* expected = documents::ChildWindowOf(b);
+    f.main->mdiArea()->setActiveSubWindow(expected);
+    if (how == QLatin1String("document")) {
+        f.main->mdiArea()->setActiveSubWindow(documents::ChildWindowOf(c));
+        f.main->mdiArea()->setActiveSubWindow(documents::ChildWindowOf(a));
+        f.trigger("mnuFileClose");
+        expected = documents::ChildWindowOf(c);
+    } else if (how == QLatin1String("table page")) {
+        f.trigger("table");
+        frmTable* table = tools::OpenTableMaker(*f.main);
+        expected = f.activeChild();
+        table->inText(0)->setText(QStringLiteral("x"));
+        table->Command1->click();
+        QVERIFY(f.activeChild() != expected);
+        dialogs().answerQuestion(platform::Answer::No); // the new page is unsaved
+        f.trigger("mnuFileClose");
+    } else {
+        f.trigger("color");
+        auto* mixer = frame::FindToolWindow<frmColor>(*f.main);
+        QVERIFY(mixer);
+        QPointer<QMdiSubWindow> sub = documents::ChildWindowOf(mixer);
+        if (how == QLatin1String("copy"))
+            mixer->cmdOK->click();
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(mixer->cmdOK, Qt::Key_Escape);
+        else if (how == QLatin1String("close box"))
+            sub->close();
+        else
+            f.trigger("mnuFileClose");
+        QTRY_VERIFY(!sub);
+    }
+    QCOMPARE(f.activeChild(), expected);
+    if (how == QLatin1String("copy")) {
+        f.trigger("mnuEditPaste");
+        QCOMPARE(TextArea(b->txtText).text(), QStringLiteral("#000000b"));
+        QCOMPARE(TextArea(a->txtText).text(), QStringLiteral("a"));
+    }
+}
+
+void TestMainWindow::everyPartOfAToolWindowScrollsIntoView_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::newRow("colour mixer") << QByteArray("color");
+    QTest::newRow("search dialog") << QByteArray("mnuSearch");
+    QTest::newRow("Table Maker") << QByteArray("table");
+}
+
+// At the first-start size the document area is smaller than the tool windows: scrolling the
+// area brings each of their corners, and so every button and the close box, into view.
+void TestMainWindow::everyPartOfAToolWindowScrollsIntoView()
+{
+    QFETCH(QByteArray, command);
+    MainFixture f;
+    f.showActive();
+    f.trigger(command.constData());
+    QMdiSubWindow* sub = f.activeChild();
+    QVERIFY(sub && sub->widget()->findChild<QPushButton*>());
+    QMdiArea* area = f.main->mdiArea();
+    QWidget* viewport = area->viewport();
+    QTRY_VERIFY(area->horizontalScrollBar()->maximum() > 0 ||
+                area->verticalScrollBar()->maximum() > 0);
+    QScrollBar* h = area->horizontalScrollBar();
+    QScrollBar* v = area->verticalScrollBar();
+    // Scrolls so that the widget's far corner is in view, or as near as the bars go.
+    const auto scrollTo = [&](QWidget* w) {
+        h->setValue(h->minimum());
+        v->setValue(v->minimum());
+        QApplication::processEvents();
+        const QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
+        h->setValue(h->minimum() + std::max(0, r.right() - viewport->rect().right()));
+        v->setValue(v->minimum() + std::max(0, r.bottom() - viewport->rect().bottom()));
+        QApplication::processEvents();
+        return QRect(w->mapTo(viewport, QPoint(0, 0)), w->size());
+    };
+    QList<QWidget*> parts{sub};
+    for (QPushButton* button : sub->widget()->findChildren<QPushButton*>())
+        parts << button;
+    for (QWidget* part : parts) {
+        const QRect r = scrollTo(part);
+        const QString what = part->objectName();
+        if (part == sub) {
+            // The whole window cannot be seen at once, but its right and bottom edges can.
+            QVERIFY2(r.right() <= viewport->rect().right(), qPrintable(what));
+            QVERIFY2(r.bottom() <= viewport->rect().bottom(), qPrintable(what));
+        } else {
+            QVERIFY2(viewport->rect().contains(r), qPrintable(what));
+        }
+    }
+    // Scrolled back, the top-left corner with the caption is in view too.
+    h->setValue(h->minimum());
+    v->setValue(v->minimum());
+    QApplication::processEvents();
+    QVERIFY(sub->x() >= 0 && sub->y() >= 0);
 }
 
 void TestMainWindow::tileWindows_data()
@@ -471,6 +603,62 @@ void TestMainWindow::pasteKeyInLineEditRunsPaste()
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(paste.count(), 1);
     QCOMPARE(edit->text(), QStringLiteral("kept"));
+}
+
+void TestMainWindow::altAndCtrlKeysTypeNothing_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("typed"); // what the box gains
+    const int alt = Qt::AltModifier;
+    const int ctrl = Qt::ControlModifier;
+    for (const char* box : {"document", "colour code box", "search box", "Table Maker cell"}) {
+        QTest::addRow("Alt+T in the %s", box) << box << int(Qt::Key_T) << alt << "";
+        QTest::addRow("Alt+Q in the %s", box) << box << int(Qt::Key_Q) << alt << "";
+        QTest::addRow("Alt+Z in the %s", box) << box << int(Qt::Key_Z) << alt << "";
+        QTest::addRow("Alt+1 in the %s", box) << box << int(Qt::Key_1) << alt << "";
+        QTest::addRow("Ctrl+Q in the %s", box) << box << int(Qt::Key_Q) << ctrl << "";
+        QTest::addRow("Ctrl+Alt+T in the %s", box) << box << int(Qt::Key_T) << (ctrl | alt) << "";
+        QTest::addRow("Alt+Shift+T in the %s", box)
+            << box << int(Qt::Key_T) << (alt | int(Qt::ShiftModifier)) << "";
+        // AltGr, a group switch on X11, types; so does a plain letter.
+        QTest::addRow("AltGr+T in the %s", box)
+            << box << int(Qt::Key_T) << int(Qt::GroupSwitchModifier) << "t";
+        QTest::addRow("T in the %s", box) << box << int(Qt::Key_T) << 0 << "t";
+    }
+}
+
+void TestMainWindow::altAndCtrlKeysTypeNothing()
+{
+    QFETCH(QString, box);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, typed);
+    MainFixture f;
+    f.showActive();
+    QWidget* target = nullptr;
+    if (box == QLatin1String("document")) {
+        target = f.activeEdit();
+    } else if (box == QLatin1String("colour code box")) {
+        f.trigger("color");
+        target = frame::FindToolWindow<frmColor>(*f.main)->txtText;
+    } else if (box == QLatin1String("search box")) {
+        f.trigger("mnuSearch");
+        target = tools::OpenSearchDialog(*f.main)->txtKensaku;
+    } else {
+        f.trigger("table");
+        target = tools::OpenTableMaker(*f.main)->inText(0);
+    }
+    TextArea area(target);
+    area.setText(QStringLiteral("ab"));
+    area.setSelStart(1);
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    const int windows = int(f.children().size());
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(area.text(), QStringLiteral("a") + typed + QStringLiteral("b"));
+    QCOMPARE(int(f.children().size()), windows);
 }
 
 void TestMainWindow::ctrlF4IsLeftAlignNotClose()

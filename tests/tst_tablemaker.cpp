@@ -76,6 +76,9 @@ private slots:
     void windowLayout();
     void opensInsideTheArea();
     void tabOrder();
+    void everyCellShowsItsText();
+    void enterPressesOnlyTheFocusedButton_data();
+    void enterPressesOnlyTheFocusedButton();
     void singleInstanceKeepsCells();
     void withoutTextAreaStillOpens_data();
     void withoutTextAreaStillOpens();
@@ -222,6 +225,68 @@ void TestTableMaker::tabOrder()
              << table->Command5;
     for (qsizetype i = 1; i < expected.size(); ++i)
         QCOMPARE(expected.at(i - 1)->nextInFocusChain(), expected.at(i));
+}
+
+// The wide cell (0,6) reaches over (0,7): the later cell stands on top, so "abcdef" in (0,7)
+// shows from its first letter, and the text of (0,6) stays clear of the part under (0,7).
+void TestTableMaker::everyCellShowsItsText()
+{
+    MainFixture f;
+    f.showActive();
+    frmTable* table = openTableMaker(f);
+    QLineEdit* wide = table->inText(6);
+    QLineEdit* next = table->inText(7);
+    QVERIFY(wide->geometry().right() > next->geometry().left());
+    const QPoint overlap((next->geometry().left() + wide->geometry().right()) / 2,
+                         next->geometry().center().y());
+    QCOMPARE(table->childAt(overlap), next);
+    wide->setText(QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
+    wide->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), wide);
+    wide->end(false);
+    wide->grab(); // a line edit scrolls its text when it paints
+    const QRect inWide = wide->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QRect caret(wide->mapTo(table, inWide.topLeft()), inWide.size());
+    // The rectangle is the caret widened by two pixels each side.
+    QVERIFY2(caret.center().x() < next->geometry().left(),
+             qPrintable(QStringLiteral("caret at %1, neighbour at %2")
+                            .arg(caret.center().x())
+                            .arg(next->geometry().left())));
+}
+
+void TestTableMaker::enterPressesOnlyTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("newWindows");
+    QTest::addColumn<bool>("cleared");
+    for (const auto& [name, key] : {std::pair{"Return", int(Qt::Key_Return)},
+                                    std::pair{"keypad Enter", int(Qt::Key_Enter)}}) {
+        QTest::addRow("%s on 枠のある表", name) << "Command1" << key << 1 << false;
+        QTest::addRow("%s on 枠のない表", name) << "Command2" << key << 1 << false;
+        QTest::addRow("%s on クリア", name) << "Command3" << key << 0 << true;
+        // No button is a default that Enter presses from a cell.
+        QTest::addRow("%s in a cell", name) << "inText(20)" << key << 0 << false;
+    }
+}
+
+void TestTableMaker::enterPressesOnlyTheFocusedButton()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, newWindows);
+    QFETCH(bool, cleared);
+    MainFixture f;
+    f.showActive();
+    frmTable* table = openTableMaker(f);
+    table->inText(0)->setText(QStringLiteral("x"));
+    const qsizetype windows = f.children().size();
+    auto* target = table->findChild<QWidget*>(focus);
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key(key));
+    QCOMPARE(f.children().size(), windows + newWindows);
+    QCOMPARE(table->inText(0)->text().isEmpty(), cleared);
 }
 
 void TestTableMaker::singleInstanceKeepsCells()

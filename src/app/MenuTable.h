@@ -3,11 +3,29 @@
 
 #include <QKeySequence>
 #include <QString>
+#include <cstddef>
 #include <span>
 
 class frmMain;
 
-using Command = void (frmMain::*)();
+// What a menu item or a toolbar button runs: a slot of the main window, or a tag command of the
+// tag table, named by its menu item ("TAGBold"). Neither: no command of its own.
+struct Command {
+    constexpr Command() = default;
+    constexpr Command(std::nullptr_t) {}
+    constexpr Command(void (frmMain::*s)()) : slot(s) {}
+    explicit constexpr operator bool() const { return slot || tag; }
+
+    void (frmMain::*slot)() = nullptr;
+    const char* tag = nullptr;
+};
+
+constexpr Command Tag(const char* item)
+{
+    Command command;
+    command.tag = item;
+    return command;
+}
 
 struct MenuEntry {
     int level; // 0: a menu of the menu bar; 1: an item of the menu above it

@@ -10,13 +10,19 @@ namespace
 
 const QString Section = QStringLiteral("Settings");
 
-double readNumber(const QString& appName, const QString& key, double fallback)
+std::optional<double> storedNumber(const QString& appName, const QString& key)
 {
-    const QString text =
-        platform::GetSetting(appName, Section, key, SettingNumberText(fallback)).trimmed();
+    const QString text = platform::GetSetting(appName, Section, key, QString()).trimmed();
     bool ok = false;
     const float value = text.toFloat(&ok);
-    return ok && std::isfinite(value) ? double(value) : fallback;
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return double(value);
+}
+
+double readNumber(const QString& appName, const QString& key, double fallback)
+{
+    return storedNumber(appName, key).value_or(fallback);
 }
 
 } // namespace
@@ -40,12 +46,30 @@ MainGeometry LoadMainGeometry(const QString& appName)
 
 void SaveMainGeometry(const QString& appName, const MainGeometry& g)
 {
-    platform::SaveSetting(appName, Section, QStringLiteral("MainLeft"), SettingNumberText(g.left));
-    platform::SaveSetting(appName, Section, QStringLiteral("MainTop"), SettingNumberText(g.top));
-    platform::SaveSetting(appName, Section, QStringLiteral("MainWidth"),
-                          SettingNumberText(g.width));
-    platform::SaveSetting(appName, Section, QStringLiteral("MainHeight"),
-                          SettingNumberText(g.height));
+    SaveWindowGeometry(appName, QStringLiteral("Main"), g);
+}
+
+std::optional<MainGeometry> LoadWindowGeometry(const QString& appName, const QString& prefix)
+{
+    const std::optional<double> left = storedNumber(appName, prefix + QStringLiteral("Left"));
+    const std::optional<double> top = storedNumber(appName, prefix + QStringLiteral("Top"));
+    const std::optional<double> width = storedNumber(appName, prefix + QStringLiteral("Width"));
+    const std::optional<double> height = storedNumber(appName, prefix + QStringLiteral("Height"));
+    if (!left || !top || !width || !height)
+        return std::nullopt;
+    return MainGeometry{*left, *top, *width, *height};
+}
+
+void SaveWindowGeometry(const QString& appName, const QString& prefix, const MainGeometry& g)
+{
+    const auto save = [&](const char* key, double value) {
+        platform::SaveSetting(appName, Section, prefix + QLatin1String(key),
+                              SettingNumberText(value));
+    };
+    save("Left", g.left);
+    save("Top", g.top);
+    save("Width", g.width);
+    save("Height", g.height);
 }
 
 bool LoadTagColor(const QString& appName)

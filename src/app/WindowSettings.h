@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // The main window's place and size in twips, as kept in the settings store.
 struct MainGeometry {
@@ -14,6 +15,13 @@ struct MainGeometry {
 // Each value that is missing or not a finite number falls back to its own default.
 MainGeometry LoadMainGeometry(const QString& appName);
 void SaveMainGeometry(const QString& appName, const MainGeometry& geometry);
+
+// Another window's place and size, kept the same way under "<prefix>Left", "<prefix>Top",
+// "<prefix>Width" and "<prefix>Height" (prefix "Help": "HelpLeft"); nothing unless all four
+// are stored numbers.
+std::optional<MainGeometry> LoadWindowGeometry(const QString& appName, const QString& prefix);
+void SaveWindowGeometry(const QString& appName, const QString& prefix,
+                        const MainGeometry& geometry);
 
 // Whether the document views colour their markup; off when nothing is stored.
 bool LoadTagColor(const QString& appName);

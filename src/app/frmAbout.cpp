@@ -2,6 +2,7 @@
 #include "app/frmAbout.h"
 
 #include "frame/MainFrame.h"
+#include "platform/AppTitle.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/Pictures.h"
@@ -124,7 +125,7 @@ frmAbout::frmAbout(QWidget* owner)
 void frmAbout::Form_Load()
 {
     lblVersion->setText(VersionLine());
-    lblTitle->setText(QStringLiteral("Quillmere"));
+    lblTitle->setText(platform::AppTitle);
     lblDescription->setText(
         QStringLiteral("　このソフトは、Velmoraのホームページを後輩に託すにあたって、彼等がＨＴＭＬ"
                        "をより簡単に入力できるようにと作成したものです。\n"

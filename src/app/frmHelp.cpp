@@ -1,17 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/frmHelp.h"
 
+#include "app/WindowSettings.h"
 #include "frame/MainFrame.h"
+#include "platform/AppTitle.h"
 #include "platform/Fonts.h"
 #include "platform/Pictures.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Twips.h"
+#include "platform/WindowFrame.h"
 
+#include <QCloseEvent>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace
 {
@@ -25,6 +33,30 @@ QToolButton* makeButton(QWidget* parent, const char* name, const QString& captio
     return button;
 }
 
+const QString Prefix = QStringLiteral("Help");
+const QSize DefaultSize(760, 740);
+
+// What the window manager's frame adds around a window: its own once it has been framed,
+// else the main window's, which the same window manager frames alike.
+QMargins frameMarginsOf(const QWidget* window)
+{
+    if (const std::optional<QMargins> extents = platform::frameExtents(window))
+        return *extents;
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(),
+            frame.right() - client.right(), frame.bottom() - client.bottom()};
+}
+
+// The outer rectangle moved and shrunk just enough to lie inside the area.
+QRect inside(QRect outer, const QRect& area)
+{
+    outer.setSize(outer.size().boundedTo(area.size()));
+    outer.moveLeft(std::clamp(outer.left(), area.left(), area.right() + 1 - outer.width()));
+    outer.moveTop(std::clamp(outer.top(), area.top(), area.bottom() + 1 - outer.height()));
+    return outer;
+}
+
 QString missingPage(const QStringList& folders)
 {
     QString list;
@@ -34,9 +66,9 @@ QString missingPage(const QStringList& folders)
     return QStringLiteral(
                "<h2>ヘルプファイルが見つかりません</h2>"
                "<p>ヘルプファイル「%1」が次のどのフォルダーにもありません。</p><ul>%2</ul>"
-               "<p>Quillmere はこのまま使えます。ヘルプを読むには、"
-               "Quillmere を入れ直してください。</p>")
-        .arg(HelpFileName, list);
+               "<p>%3 はこのまま使えます。ヘルプを読むには、"
+               "%3 を入れ直してください。</p>")
+        .arg(HelpFileName, list, platform::AppTitle.toHtmlEscaped());
 }
 
 } // namespace
@@ -44,7 +76,7 @@ QString missingPage(const QStringList& folders)
 frmHelp::frmHelp(QWidget* owner) : QWidget(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("frmHelp"));
-    setWindowTitle(QStringLiteral("Quillmere ヘルプ"));
+    setWindowTitle(platform::AppTitle + QStringLiteral(" ヘルプ"));
     setWindowIcon(platform::AppIcon());
 
     auto* contents = makeButton(this, "cmdContents", QStringLiteral("目次"));
@@ -72,7 +104,52 @@ frmHelp::frmHelp(QWidget* owner) : QWidget(owner, Qt::Window)
     connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QToolButton::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QToolButton::setEnabled);
 
-    resize(760, 740);
+    resize(DefaultSize);
+}
+
+frmHelp::~frmHelp()
+{
+    // Open when the program ends.
+    if (isVisible())
+        keepPlace();
+}
+
+void frmHelp::closeEvent(QCloseEvent* event)
+{
+    keepPlace();
+    QWidget::closeEvent(event);
+}
+
+void frmHelp::keepPlace()
+{
+    if (isMinimized())
+        return;
+    const QRect r = frameGeometry();
+    SaveWindowGeometry(platform::AppTitle, Prefix,
+                       {platform::pixelsToTwipsX(r.x()), platform::pixelsToTwipsY(r.y()),
+                        platform::pixelsToTwipsX(r.width()), platform::pixelsToTwipsY(r.height())});
+}
+
+void frmHelp::placeOnScreen()
+{
+    m_placed = true;
+    const QWidget* owner = parentWidget();
+    const QMargins margins = frameMarginsOf(isVisible() || !owner ? this : owner);
+    const std::optional<MainGeometry> kept = LoadWindowGeometry(platform::AppTitle, Prefix);
+    QRect outer =
+        kept ? platform::twipsToPixelsRect(kept->left, kept->top, kept->width, kept->height)
+             : QRect(QPoint(), DefaultSize.grownBy(margins));
+    // The screen it stood on, else the main window's.
+    const QScreen* screen = kept ? QGuiApplication::screenAt(outer.center()) : nullptr;
+    if (!screen)
+        screen = owner ? owner->screen() : this->screen();
+    const QRect area = screen->availableGeometry();
+    if (!kept) // the window manager places it, at a size that fits
+        outer.moveTopLeft(area.topLeft());
+    outer = inside(outer, area);
+    if (kept)
+        move(outer.topLeft());
+    resize(outer.size().shrunkBy(margins));
 }
 
 void frmHelp::ShowContents()
@@ -90,6 +167,8 @@ void frmHelp::ShowContents(const QStringList& folders)
         // The suffix is not .htm, so the type is given: the pages are HTML.
         m_browser->setSource(QUrl::fromLocalFile(file), QTextDocument::HtmlResource);
     }
+    if (!m_placed)
+        placeOnScreen();
     if (isMinimized())
         showNormal();
     else

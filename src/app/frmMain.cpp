@@ -4,6 +4,7 @@
 #include "app/BrowserPreview.h"
 #include "app/CommandLine.h"
 #include "app/FileDrop.h"
+#include "app/KeyFilters.h"
 #include "app/LivePreview.h"
 #include "app/MenuPlacement.h"
 #include "app/MenuTable.h"
@@ -36,7 +37,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -45,43 +46,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <QWindow>
-
-namespace
-{
-
-// Line edits and text areas take Ctrl+Z/X/C/V for themselves; inside the main window the
-// menu's keys win, so this refuses the override for exactly the sequences the menus bind.
-class MenuShortcutFilter : public QObject
-{
-public:
-    MenuShortcutFilter(QWidget* mainWindow, QSet<QKeyCombination> bound)
-        : QObject(mainWindow), m_main(mainWindow), m_bound(std::move(bound))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::ShortcutOverride)
-            return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || widget->window() != m_main)
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QKeyCombination combination(key->modifiers() & ~Qt::KeypadModifier,
-                                          Qt::Key(key->key()));
-        if (!m_bound.contains(combination))
-            return false;
-        event->ignore();
-        return true;
-    }
-
-private:
-    QWidget* m_main;
-    QSet<QKeyCombination> m_bound;
-};
-
-} // namespace
 
 // The pictures live in a static library, whose resources the linker would otherwise drop.
 static void initResources()
@@ -111,6 +75,10 @@ frmMain::frmMain(Module1& module, const QStringList& startupFiles)
     m_mdi = new QMdiArea(central);
     m_mdi->setObjectName(QStringLiteral("MDIClient"));
     m_mdi->setBackground(platform::appWorkspaceColor());
+    m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    // A child that stands beyond the area, or is larger than it, can be scrolled into view.
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(m_toolBar);
     layout->addWidget(m_mdi, 1);
     setCentralWidget(central);
@@ -174,13 +142,14 @@ void frmMain::buildMenus()
                 // The command reads and sets the check mark itself; undo Qt's own toggle.
                 if (action->isCheckable())
                     action->setChecked(!action->isChecked());
-                (this->*command)();
+                run(command);
             });
         }
         m_actions.insert(name, action);
     }
     // Owned by the window, so it leaves the application's filters with it.
     qApp->installEventFilter(new MenuShortcutFilter(this, bound));
+    qApp->installEventFilter(new CommandKeyFilter(this));
 }
 
 QAction* frmMain::action(const QString& itemName) const
@@ -298,6 +267,22 @@ void frmMain::showEvent(QShowEvent* event)
     // under a window manager the frame is known once the window is exposed.
     correctFrameGeometry();
     windowHandle()->installEventFilter(this);
+}
+
+void frmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || isMinimized())
+        return;
+    // A window manager may minimise a modal dialog though it offers no minimise box, and the
+    // blocked main window with it; restoring the main window brings the dialog back.
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    QWidget* modal = QApplication::activeModalWidget();
+    if ((change->oldState() & Qt::WindowMinimized) && modal && modal->isMinimized()) {
+        modal->showNormal();
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
@@ -453,67 +438,14 @@ void frmMain::mnuViewTagColor_Click()
     SaveTagColor(platform::AppTitle, m_tagColor);
 }
 
-void frmMain::runTag(const char* item)
+void frmMain::run(const Command& command)
 {
-    if (const markup::TagEntry* tag = markup::FindTag(QString::fromLatin1(item)))
-        markup::RunTagCommand(m, *tag);
-}
-
-void frmMain::TAGLink_Click()
-{
-    runTag("TAGLink");
-}
-void frmMain::TAGImage_Click()
-{
-    runTag("TAGImage");
-}
-void frmMain::TAGMail_Click()
-{
-    runTag("TAGMail");
-}
-void frmMain::TAGH1_Click()
-{
-    runTag("TAGH1");
-}
-void frmMain::TAGFont_Click()
-{
-    runTag("TAGFont");
-}
-void frmMain::TAGbold_Click()
-{
-    runTag("TAGBold");
-}
-void frmMain::TAGitalic_Click()
-{
-    runTag("TAGItalic");
-}
-void frmMain::TAGunderline_Click()
-{
-    runTag("TAGUnderline");
-}
-void frmMain::TAGbr_Click()
-{
-    runTag("TAGbr");
-}
-void frmMain::TAGhr_Click()
-{
-    runTag("TAGhr");
-}
-void frmMain::TAGli_Click()
-{
-    runTag("TAGli");
-}
-void frmMain::TAGleft_Click()
-{
-    runTag("TAGLeft");
-}
-void frmMain::TAGcenter_Click()
-{
-    runTag("TAGCenter");
-}
-void frmMain::TAGright_Click()
-{
-    runTag("TAGRight");
+    if (command.slot) {
+        (this->*command.slot)();
+    } else if (command.tag) {
+        if (const markup::TagEntry* tag = markup::FindTag(QString::fromLatin1(command.tag)))
+            markup::RunTagCommand(m, *tag);
+    }
 }
 
 void frmMain::frameC_Click()
@@ -566,7 +498,7 @@ void frmMain::tbToolBar_ButtonClick(const QString& key)
     // First match in the table's order, compared exactly.
     for (const ToolButtonEntry& entry : ToolbarTable()) {
         if (entry.command && key == QString::fromUtf8(entry.key)) {
-            (this->*entry.command)();
+            run(entry.command);
             return;
         }
     }

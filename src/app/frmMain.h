@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMainWindow>
 
+struct Command;
 class LivePreview;
 class QAction;
 class QMdiArea;
@@ -64,20 +65,6 @@ public slots:
     void mnuBrowser_Click();
     void mnuLivePreview_Click();
     void mnuViewTagColor_Click();
-    void TAGLink_Click();
-    void TAGImage_Click();
-    void TAGMail_Click();
-    void TAGH1_Click();
-    void TAGFont_Click();
-    void TAGbold_Click();
-    void TAGitalic_Click();
-    void TAGunderline_Click();
-    void TAGbr_Click();
-    void TAGhr_Click();
-    void TAGli_Click();
-    void TAGleft_Click();
-    void TAGcenter_Click();
-    void TAGright_Click();
     void frameC_Click();
     void frameR_Click();
     void color_Click();
@@ -92,12 +79,13 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
     void rebuildWindowList();
-    void runTag(const char* item);
+    void run(const Command& command);
     void toggleBar(const char* itemName, QWidget* bar);
     void MDIForm_Unload();
     void applyFrameGeometry();

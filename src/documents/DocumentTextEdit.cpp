@@ -2,7 +2,6 @@
 #include "documents/DocumentTextEdit.h"
 
 #include "documents/TextColouring.h"
-#include "frame/Module1.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -97,8 +96,8 @@ QString withPlainLineEnds(QString text)
 
 } // namespace
 
-DocumentTextEdit::DocumentTextEdit(Module1& module, QWidget* parent)
-    : QAbstractScrollArea(parent), m(module), m_advances(0x10000, -1.0f)
+DocumentTextEdit::DocumentTextEdit(QWidget* parent)
+    : QAbstractScrollArea(parent), m_advances(0x10000, -1.0f)
 {
     setObjectName(QStringLiteral("txtText"));
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -831,14 +830,11 @@ bool DocumentTextEdit::handleMoveKey(QKeyEvent* e)
 void DocumentTextEdit::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
-    if (key == Qt::Key_Shift)
-        m.ShiftDown = 1;
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     const QTextCursor old = m_cursor;
     // The modifiers of this very key decide, so a Shift release missed while another window
     // had the focus cannot turn a plain Enter into "<br>".
     if (enter && (event->modifiers() & Qt::ShiftModifier)) {
-        m.ShiftDown = 1;
         m_cursor.beginEditBlock();
         m_cursor.insertText(QStringLiteral("<br>"));
         m_cursor.insertBlock();
@@ -884,13 +880,6 @@ void DocumentTextEdit::keyPressEvent(QKeyEvent* event)
     } else {
         event->ignore();
     }
-}
-
-void DocumentTextEdit::keyReleaseEvent(QKeyEvent* event)
-{
-    if (m.ShiftDown == 1 && event->key() == Qt::Key_Shift)
-        m.ShiftDown = 0;
-    QAbstractScrollArea::keyReleaseEvent(event);
 }
 
 // ---- mouse

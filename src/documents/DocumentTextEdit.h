@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-struct Module1;
 class QMenu;
 class TextColouring;
 class QTextDocument;
@@ -22,7 +21,7 @@ class DocumentTextEdit : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
-    DocumentTextEdit(Module1& module, QWidget* parent);
+    explicit DocumentTextEdit(QWidget* parent);
     ~DocumentTextEdit() override;
 
     QTextDocument* document() const { return m_doc; }
@@ -60,7 +59,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -124,7 +122,6 @@ private:
     void restartBlink();
     QMenu* createContextMenu();
 
-    Module1& m;
     QTextDocument* m_doc = nullptr;
     QTextCursor m_cursor;
     int m_lineHeight = 1;

@@ -22,7 +22,7 @@ frmDocument::frmDocument(Module1& module, QWidget* parent) : QWidget(parent), m(
     setObjectName(QStringLiteral("frmDocument"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(platform::Picture(QStringLiteral(":/pictures/document.png")));
-    txtText = new DocumentTextEdit(m, this);
+    txtText = new DocumentTextEdit(this);
     QPalette pal = txtText->palette();
     pal.setColor(QPalette::Base, QColor(238, 255, 238));
     pal.setColor(QPalette::Text, platform::appWorkspaceColor());

@@ -18,6 +18,4 @@ struct Module1 {
     // The text area remembered by the search and Table Maker commands. Its window may be
     // closed at any time; the QPointer then reads as none.
     QPointer<QWidget> TargetText;
-    // 1 while a Shift press seen in a document has not been followed by a release seen there.
-    int ShiftDown = 0;
 };

@@ -10,22 +10,21 @@ std::span<const TagEntry> TagTable()
 {
     using enum TagKind;
     static const std::array<TagEntry, 14> table{{
-        {"TAGLink", "Link", Wrap, QStringLiteral("<A href=\"リンク先\">"), QStringLiteral("</A>")},
-        {"TAGImage", "Image", Place, QStringLiteral("<IMG SRC=\"ファイル名\">"), {}},
-        {"TAGMail", "Mail", Wrap, QStringLiteral("<A href=\"mailto:アドレス\">"),
-         QStringLiteral("</A>")},
-        {"TAGH1", "H1", Wrap, QStringLiteral("<H1>"), QStringLiteral("</H1>")},
-        {"TAGFont", "Font", Wrap, QStringLiteral("<FONT size=\"+1\" color=\"#FF0000\">"),
+        {"TAGLink", Wrap, QStringLiteral("<A href=\"リンク先\">"), QStringLiteral("</A>")},
+        {"TAGImage", Place, QStringLiteral("<IMG SRC=\"ファイル名\">"), {}},
+        {"TAGMail", Wrap, QStringLiteral("<A href=\"mailto:アドレス\">"), QStringLiteral("</A>")},
+        {"TAGH1", Wrap, QStringLiteral("<H1>"), QStringLiteral("</H1>")},
+        {"TAGFont", Wrap, QStringLiteral("<FONT size=\"+1\" color=\"#FF0000\">"),
          QStringLiteral("</FONT>")},
-        {"TAGBold", "Bold", Wrap, QStringLiteral("<B>"), QStringLiteral("</B>")},
-        {"TAGItalic", "Italic", Wrap, QStringLiteral("<I>"), QStringLiteral("</I>")},
-        {"TAGUnderline", "Underline", Wrap, QStringLiteral("<U>"), QStringLiteral("</U>")},
-        {"TAGbr", "br", Place, QStringLiteral("<br>"), {}},
-        {"TAGhr", "hr", Place, QStringLiteral("<hr>"), {}},
-        {"TAGli", "li", Place, QStringLiteral("<li>"), {}},
-        {"TAGLeft", "Left", Wrap, QStringLiteral("<P align=left>"), QStringLiteral("</P>")},
-        {"TAGCenter", "Center", Wrap, QStringLiteral("<center>"), QStringLiteral("</center>")},
-        {"TAGRight", "Right", Wrap, QStringLiteral("<P align=right>"), QStringLiteral("</P>")},
+        {"TAGBold", Wrap, QStringLiteral("<B>"), QStringLiteral("</B>")},
+        {"TAGItalic", Wrap, QStringLiteral("<I>"), QStringLiteral("</I>")},
+        {"TAGUnderline", Wrap, QStringLiteral("<U>"), QStringLiteral("</U>")},
+        {"TAGbr", Place, QStringLiteral("<br>"), {}},
+        {"TAGhr", Place, QStringLiteral("<hr>"), {}},
+        {"TAGli", Place, QStringLiteral("<li>"), {}},
+        {"TAGLeft", Wrap, QStringLiteral("<P align=left>"), QStringLiteral("</P>")},
+        {"TAGCenter", Wrap, QStringLiteral("<center>"), QStringLiteral("</center>")},
+        {"TAGRight", Wrap, QStringLiteral("<P align=right>"), QStringLiteral("</P>")},
     }};
     return table;
 }

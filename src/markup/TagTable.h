@@ -13,8 +13,7 @@ enum class TagKind {
 };
 
 struct TagEntry {
-    const char* item;       // menu item name, e.g. "TAGBold"
-    const char* toolbarKey; // toolbar button key, e.g. "Bold"
+    const char* item; // menu item name, e.g. "TAGBold"
     TagKind kind;
     QString opening;
     QString closing; // empty for a placing tag

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Files.h"
 
+#include "platform/AppTitle.h"
 #include "platform/Utf8.h"
 
 #include <QDir>
@@ -142,7 +143,7 @@ bool createBeside(OwnFile& file, const QByteArray& target)
 bool createInCache(OwnFile& file)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-                           QStringLiteral("/Quillmere");
+                           QLatin1Char('/') + AppTitle;
     if (!QDir().mkpath(folder))
         return false;
     const std::optional<QByteArray> name = EncodeFileName(folder);

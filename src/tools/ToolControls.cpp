@@ -16,11 +16,12 @@ QLineEdit* makeBox(QWidget* parent, const QString& name, const QRect& place)
 }
 
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text,
-                        const QRect& place)
+                        const QRect& place, Enter enter)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
-    button->setAutoDefault(false);
+    // Outside a dialog an auto-default button is the default only while it has the focus.
+    button->setAutoDefault(enter == Enter::PressesFocused);
     button->setDefault(false);
     button->setGeometry(place);
     return button;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/Twips.h"
-
 #include <QRect>
 #include <QString>
 
@@ -10,16 +8,17 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-// What the tool windows build their controls from: places in twips, the dialog face.
+// What the tool windows build their controls from.
 namespace tools
 {
 
-using platform::twips;
-
 QLineEdit* makeBox(QWidget* parent, const QString& name, const QRect& place);
 
-// A push button that Enter and Esc do not press.
+// Whether Enter presses a button while it has the focus. None is ever a default button that
+// Enter presses from a text box, and Esc presses none of them.
+enum class Enter { Ignored, PressesFocused };
+
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text,
-                        const QRect& place);
+                        const QRect& place, Enter enter = Enter::Ignored);
 
 } // namespace tools

@@ -69,9 +69,9 @@ frmColor::frmColor(QWidget* parent) : QWidget(parent)
     // Made in the tab order, so the focus chain starts at cmdOK.
     // Neither button is the default: Enter in the code box presses nothing.
     cmdOK = tools::makeButton(this, QStringLiteral("cmdOK"), QStringLiteral("コピー"),
-                              twips(2520, 3240, 1095, 375));
+                              twips(2520, 3240, 1095, 375), tools::Enter::PressesFocused);
     cmdCancel = tools::makeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("ｷｬﾝｾﾙ"),
-                                  twips(3720, 3240, 1095, 375));
+                                  twips(3720, 3240, 1095, 375), tools::Enter::PressesFocused);
     Label1 = makeLabel(this, "Label1", QStringLiteral("赤"), QColor(255, 0, 0), 240);
     Slider1 = makeSlider(this, "Slider1", 240);
     Label2 = makeLabel(this, "Label2", QStringLiteral("緑"), QColor(0, 255, 0), 960);

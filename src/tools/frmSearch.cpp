@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/Pictures.h"
+#include "platform/Twips.h"
 #include "tools/SearchReplace.h"
 #include "tools/ToolControls.h"
 
@@ -21,7 +22,7 @@
 namespace
 {
 
-using tools::twips;
+using platform::twips;
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place)
 {
@@ -85,11 +86,9 @@ bool frmSearch::readTexts()
     if (target.isNull())
         return false;
     SourceText = target.text();
-    SourceLength = int(SourceText.size());
     FindText = txtKensaku->text();
     FindLength = int(FindText.size());
     ReplaceText = txtOkikae->text();
-    ReplaceLength = int(ReplaceText.size());
     return true;
 }
 

@@ -36,9 +36,7 @@ public:
     QString FindText;
     QString ReplaceText;
     int SearchStart = 1;
-    int SourceLength = 0;
     int FindLength = 0;
-    int ReplaceLength = 0;
     int FoundAt = 0;
 
     // Places the child window and resets the state; `sub` is the child window that holds this.

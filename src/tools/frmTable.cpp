@@ -25,7 +25,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
-using tools::twips;
+using platform::twips;
 
 namespace
 {
@@ -79,19 +79,20 @@ frmTable::frmTable(frame::MainFrame& main, QWidget* parent) : QWidget(parent), m
         cell->setPalette(cellPal);
         m_cells.append(cell);
     }
-    // The wide cell stays above the one it overlaps.
-    m_cells.at(6)->raise();
+    // Later cells stand above earlier ones, so the wide cell's right end lies under its
+    // neighbour; its text keeps clear of that end and shows whole.
+    m_cells.at(6)->setTextMargins(0, 0, platform::twipsToPixelsX(855 - 735), 0);
 
     Command1 = tools::makeButton(this, QStringLiteral("Command1"), QStringLiteral("枠のある表"),
-                                 twips(840, 4680, 1335, 495));
+                                 twips(840, 4680, 1335, 495), tools::Enter::PressesFocused);
     Command2 = tools::makeButton(this, QStringLiteral("Command2"), QStringLiteral("枠のない表"),
-                                 twips(2400, 4680, 1335, 495));
+                                 twips(2400, 4680, 1335, 495), tools::Enter::PressesFocused);
     Command3 = tools::makeButton(this, QStringLiteral("Command3"), QStringLiteral("クリア"),
-                                 twips(4320, 4680, 1455, 465));
+                                 twips(4320, 4680, 1455, 465), tools::Enter::PressesFocused);
     Command5 = tools::makeButton(this, QStringLiteral("Command5"), QStringLiteral("表ﾌｧｲﾙを開く"),
-                                 twips(6120, 4680, 1455, 495));
+                                 twips(6120, 4680, 1455, 495), tools::Enter::PressesFocused);
     Command4 = tools::makeButton(this, QStringLiteral("Command4"), QStringLiteral("一時保存"),
-                                 twips(7920, 4680, 1455, 495));
+                                 twips(7920, 4680, 1455, 495), tools::Enter::PressesFocused);
 
     QList<QWidget*> focusOrder(m_cells.begin(), m_cells.end());
     focusOrder << Command1 << Command2 << Command3 << Command4 << Command5;

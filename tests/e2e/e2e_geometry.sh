@@ -26,26 +26,13 @@ stored() {
     done | paste -sd' '
 }
 
-# The outer frame of window $1 as the X server has it: the window manager's frame (the
-# ancestor just below the root), or the window itself without a window manager.
-frame_of() {
-    local w=$1 root parent
-    root=$(xwininfo -root | awk '/Window id:/{print $4}')
-    while parent=$(xwininfo -children -id "$w" | awk '/Parent window id:/{print $4}') &&
-        [ -n "$parent" ] && [ "$parent" != "$root" ]; do
-        w=$parent
-    done
-    xwininfo -id "$w" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-        /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
-}
-
 frame_is() {
-    [ "$(frame_of "$main")" = "$1" ]
+    [ "$(e2e_frame_of "$main")" = "$1" ]
 }
 
 # Waits until the main window's frame stands at "left top width height" in pixels.
 wait_frame() {
-    e2e_until frame_is "$1" || fail "frame at $(frame_of "$main"), not $1 ($2)"
+    e2e_until frame_is "$1" || fail "frame at $(e2e_frame_of "$main"), not $1 ($2)"
 }
 
 maximised() {

@@ -140,6 +140,24 @@ e2e_wait_gone() {
     e2e_until e2e_gone "$1" || fail "window $1 did not close"
 }
 
+# The place and size of window $1 itself, "left top width height".
+e2e_client_of() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+        /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+
+# The outer frame of window $1 as the X server has it, "left top width height": the window
+# manager's frame (the ancestor just below the root), or the window itself without one.
+e2e_frame_of() {
+    local w=$1 root parent
+    root=$(xwininfo -root | awk '/Window id:/{print $4}')
+    while parent=$(xwininfo -children -id "$w" | awk '/Parent window id:/{print $4}') &&
+        [ -n "$parent" ] && [ "$parent" != "$root" ]; do
+        w=$parent
+    done
+    e2e_client_of "$w"
+}
+
 # Keys to the focused window.
 e2e_key() {
     xdotool key --clearmodifiers "$@"

@@ -14,8 +14,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include <iconv.h>
-
 namespace
 {
 ScriptedDialogs* g_dialogs = nullptr;
@@ -208,37 +206,6 @@ void clearSettings()
                     platform::AppTitle);
     store.clear();
     store.sync();
-}
-
-bool writeFileBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(cannot read)");
-}
-
-QByteArray iconvFromUtf8(const char* encoding, const QString& text)
-{
-    const iconv_t cd = iconv_open(encoding, "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return {};
-    QByteArray in = text.toUtf8();
-    QByteArray out(in.size() * 4 + 4, Qt::Uninitialized);
-    char* inPtr = in.data();
-    size_t inLeft = size_t(in.size());
-    char* outPtr = out.data();
-    size_t outLeft = size_t(out.size());
-    const bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1) && inLeft == 0;
-    iconv_close(cd);
-    if (!ok)
-        return {};
-    out.truncate(outPtr - out.data());
-    return out;
 }
 
 void typeText(QWidget* widget, const QString& text)

@@ -4,6 +4,7 @@
 #include "app/frmMain.h"
 #include "frame/Module1.h"
 #include "platform/Dialogs.h"
+#include "support/CoreSupport.h"
 
 #include <QList>
 #include <QTest>
@@ -85,13 +86,6 @@ QMdiSubWindow* addToolChild(frmMain& main, const QString& caption, bool isTextAr
 // Clears the settings store of the program (it lives under a temporary XDG_CONFIG_HOME).
 void clearSettings();
 
-// A file's whole contents written or read; "(cannot read)" for a file that cannot be read.
-bool writeFileBytes(const QString& path, const QByteArray& bytes);
-QByteArray readFileBytes(const QString& path);
-
-// Text in another encoding ("CP932", "EUC-JP"), converted by glibc's iconv rather than by the
-// code under test; empty when a character does not convert.
-QByteArray iconvFromUtf8(const char* encoding, const QString& text);
 // A shell script in `folder` that appends its name and each of its arguments, one a line, to
 // `record`: a stand-in for a program the desktop starts (xdg-open, say).
 void writeRecorder(const QString& folder, const QString& name, const QString& record,
