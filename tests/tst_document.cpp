@@ -4,6 +4,7 @@
 #include "documents/ActiveText.h"
 #include "documents/TextArea.h"
 #include "documents/frmDocument.h"
+#include "markup/TableWriter.h"
 #include "platform/Twips.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextLayout>
 
@@ -52,6 +54,8 @@ private slots:
     void longRowDrawnAsLaidOutWhole_data();
     void longRowDrawnAsLaidOutWhole();
     void droppedTextGoesWhereDropped();
+    void screenShowsWhatTheDocumentHolds_data();
+    void screenShowsWhatTheDocumentHolds();
 };
 
 namespace
@@ -586,6 +590,114 @@ void TestDocument::droppedTextGoesWhereDropped()
     QCOMPARE(area.selStart(), at + 4);
     f.trigger("mnuEditUndo");
     QCOMPARE(area.text(), text);
+}
+
+namespace
+{
+
+// What the screen shows of the view: the window's backing store, not a fresh rendering.
+QImage onScreen(DocumentTextEdit* edit)
+{
+    QWidget* viewport = edit->viewport();
+    const QPoint at = viewport->mapTo(viewport->window(), QPoint());
+    return viewport->screen()
+        ->grabWindow(viewport->window()->winId(), at.x(), at.y(), viewport->width(),
+                     viewport->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage ownRendering(DocumentTextEdit* edit)
+{
+    return edit->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The same text in a view filled afresh, at the same size, caret and scroll position.
+QImage freshlyFilled(Module1& module, DocumentTextEdit* edit)
+{
+    DocumentTextEdit fresh(module, nullptr);
+    fresh.setFont(edit->font());
+    fresh.setPalette(edit->palette());
+    fresh.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    fresh.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    fresh.resize(edit->size());
+    fresh.setFocusPolicy(Qt::NoFocus);
+    fresh.show();
+    if (!QTest::qWaitForWindowExposed(&fresh))
+        return {};
+    TextArea(&fresh).setText(TextArea(edit).text());
+    fresh.setTextCursor(QTextCursor(fresh.document()));
+    QTextCursor cursor(fresh.document());
+    cursor.setPosition(edit->textCursor().anchor());
+    cursor.setPosition(edit->textCursor().position(), QTextCursor::KeepAnchor);
+    fresh.setTextCursor(cursor);
+    fresh.verticalScrollBar()->setValue(edit->verticalScrollBar()->value());
+    fresh.horizontalScrollBar()->setValue(edit->horizontalScrollBar()->value());
+    return fresh.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+void TestDocument::screenShowsWhatTheDocumentHolds_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("undo of a written table") << QStringList{"table", "undo"};
+    QTest::newRow("redo of a written table") << QStringList{"table", "undo", "redo"};
+    QTest::newRow("a letter typed after the undo") << QStringList{"table", "undo", "type"};
+    QTest::newRow("a command assigns a shorter text") << QStringList{"table", "assign"};
+    QTest::newRow("a command removes lines") << QStringList{"lines", "cut middle"};
+    QTest::newRow("undo of removed lines") << QStringList{"lines", "cut middle", "undo"};
+    QTest::newRow("a command joins soft lines") << QStringList{"soft", "join"};
+}
+
+void TestDocument::screenShowsWhatTheDocumentHolds()
+{
+    QFETCH(QStringList, steps);
+    MainFixture f;
+    f.showActive();
+    f.main->resize(900, 700); // room for the whole child window
+    DocumentTextEdit* edit = nullptr;
+    for (const QString& step : steps) {
+        if (step == "table") {
+            const markup::CellText cell = [](int, int) { return QStringLiteral("セル"); };
+            edit = markup::WriteTableMarkup(*f.main, QStringLiteral("1"), 1, 1, cell)->txtText;
+            f.activeChild()->resize(600, 300);
+        } else if (step == "lines" || step == "soft") {
+            QString text;
+            for (int i = 0; i < 12; ++i)
+                text +=
+                    QStringLiteral("行 %1 <P>本文</P>").arg(i) + (step == "soft" ? "\n" : "\r\n");
+            edit = f.newDocument(text)->txtText;
+            f.activeChild()->resize(600, 300);
+        } else if (step == "undo" || step == "redo") {
+            if (step == "undo")
+                f.trigger("mnuEditUndo");
+            else
+                edit->redo();
+        } else if (step == "type") {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A);
+        } else if (step == "assign") {
+            TextArea(edit).setText(QStringLiteral("<P>"));
+        } else if (step == "cut middle") {
+            TextArea area(edit);
+            area.setSelStart(30);
+            area.setSelLength(200);
+            area.setSelectedText(QString());
+        } else if (step == "join") {
+            QTextCursor cursor(edit->document());
+            cursor.setPosition(3);
+            cursor.setPosition(60, QTextCursor::KeepAnchor);
+            cursor.insertText(QStringLiteral("x"));
+        }
+        // Each step reaches the screen before the next one.
+        QVERIFY2(QTest::qWaitFor([edit] { return onScreen(edit) == ownRendering(edit); }),
+                 qPrintable(step));
+    }
+    edit->clearFocus(); // no caret in either picture
+    const QImage expected = freshlyFilled(f.module, edit);
+    QVERIFY(!expected.isNull());
+    QTRY_COMPARE(onScreen(edit), expected);
 }
 
 QUILLMERE_TEST_MAIN(TestDocument)

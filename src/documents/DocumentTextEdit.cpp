@@ -415,7 +415,6 @@ void DocumentTextEdit::documentChanged(int from, int charsRemoved, int charsAdde
 {
     if (!m_doc)
         return;
-    const int rowsBefore = rowCount();
     QTextBlock block = m_doc->findBlock(from);
     if (!block.isValid())
         block = m_doc->lastBlock();
@@ -462,10 +461,12 @@ void DocumentTextEdit::documentChanged(int from, int charsRemoved, int charsAdde
             m_maxWidth = std::max(m_maxWidth, blockWidth(b));
     }
     updateScrollBars();
-    if (linesChanged || rowCount() != rowsBefore)
+    // The document counts its rows after the change already: the count before is ours.
+    if (linesChanged || rowCount() != m_rows)
         updateRows(firstRow, std::numeric_limits<int>::max() / 2);
     else
         updateRows(firstRow, lastRow);
+    m_rows = rowCount();
 }
 
 void DocumentTextEdit::updateRows(int firstRow, int lastRow)

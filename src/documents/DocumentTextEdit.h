@@ -128,6 +128,7 @@ private:
     int m_margin = 4;
     qreal m_tabStop = 80;
     qreal m_maxWidth = 0;
+    int m_rows = 1;                        // rows when the document last changed
     mutable std::vector<float> m_advances; // per BMP character, < 0 until measured
     mutable std::shared_ptr<const Marks> m_marks[4];
     mutable int m_nextMarks = 0;
