@@ -54,6 +54,11 @@ private slots:
     void longRowDrawnAsLaidOutWhole_data();
     void longRowDrawnAsLaidOutWhole();
     void droppedTextGoesWhereDropped();
+    void inputMethodSelectsWhatItNamed_data();
+    void inputMethodSelectsWhatItNamed();
+    void clicksSelectWordsAndRows_data();
+    void clicksSelectWordsAndRows();
+    void selectionScrollsWhileHeldOutside();
     void screenShowsWhatTheDocumentHolds_data();
     void screenShowsWhatTheDocumentHolds();
 };
@@ -590,6 +595,167 @@ void TestDocument::droppedTextGoesWhereDropped()
     QCOMPARE(area.selStart(), at + 4);
     f.trigger("mnuEditUndo");
     QCOMPARE(area.text(), text);
+}
+
+void TestDocument::inputMethodSelectsWhatItNamed_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("caret");
+    QString digits;
+    for (int i = 0; i < 3000; ++i)
+        digits += QChar(u'0' + i % 10);
+    QTest::newRow("short line") << QStringLiteral("かな漢字変換") << 4;
+    QTest::newRow("long line, caret near its end") << digits << 2990;
+    QTest::newRow("long line, caret past the window") << digits << 600;
+    const char32_t wide = 0x20B9F;
+    QString pairs;
+    while (pairs.size() < 1200)
+        pairs += QString::fromUcs4(&wide, 1) + QStringLiteral("あ");
+    // 513 characters before the caret: the window would start inside a surrogate pair.
+    QTest::newRow("window edge at a surrogate pair") << pairs << 513 + 1;
+}
+
+void TestDocument::inputMethodSelectsWhatItNamed()
+{
+    QFETCH(QString, line);
+    QFETCH(int, caret);
+    MainFixture f;
+    frmDocument* doc = shownDocument(f, line + QStringLiteral("\r\nnext"));
+    DocumentTextEdit* edit = doc->txtText;
+    TextArea area(edit);
+    area.setSelStart(caret);
+    // Reconversion: the input method selects the two characters before the caret, in the
+    // terms of the text it was shown.
+    const QString shown = edit->inputMethodQuery(Qt::ImSurroundingText).toString();
+    const int at = edit->inputMethodQuery(Qt::ImCursorPosition).toInt();
+    QCOMPARE(shown.mid(at - 2, 2), line.mid(caret - 2, 2));
+    QInputMethodEvent select(QString(), {{QInputMethodEvent::Selection, at - 2, 2, {}}});
+    QApplication::sendEvent(edit, &select);
+    QCOMPARE(area.selStart(), caret - 2);
+    QCOMPARE(area.selectedText(), line.mid(caret - 2, 2));
+}
+
+namespace
+{
+
+// A click, a double click or a triple click at a point, as the platform sends them.
+void clicks(QWidget* viewport, const QPoint& at, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        if (i == 1) {
+            QMouseEvent twice(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at),
+                              Qt::LeftButton, Qt::LeftButton, {});
+            QApplication::sendEvent(viewport, &twice);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    }
+}
+
+QPoint pointOf(DocumentTextEdit* edit, int position)
+{
+    TextArea area(edit);
+    const int start = area.selStart();
+    const int length = area.selLength();
+    area.setSelStart(position);
+    const QPoint point = edit->cursorRect().center();
+    area.setSelStart(start);
+    area.setSelLength(length);
+    return point;
+}
+
+void dragTo(QWidget* viewport, const QPoint& at)
+{
+    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     {});
+    QApplication::sendEvent(viewport, &move);
+}
+
+} // namespace
+
+void TestDocument::clicksSelectWordsAndRows_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("clickAt");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("thenClickAt"); // -1: none
+    QTest::addColumn<int>("dragTo");      // -1: none
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<int>("caret");
+    const QString text = QStringLiteral("abc def\r\nxyz uvw\r\nlast");
+    QTest::newRow("double click selects a word") << text << 5 << 2 << -1 << -1 << "def" << 7;
+    QTest::newRow("triple click takes the line break")
+        << text << 5 << 3 << -1 << -1 << "abc def\r\n"
+        << 9;
+    QTest::newRow("triple click on the last line") << text << 20 << 3 << -1 << -1 << "last" << 22;
+    QTest::newRow("triple click on a soft line")
+        << QStringLiteral("ab cd\nef") << 1 << 3 << -1 << -1 << "ab cd\n"
+        << 6;
+    QTest::newRow("click away after a double click")
+        << text << 5 << 2 << 11 << -1 << QString() << 11;
+    QTest::newRow("double click then drag on by words")
+        << text << 1 << 2 << -1 << 5 << "abc def" << 7;
+    QTest::newRow("double click then drag back by words")
+        << text << 13 << 2 << -1 << 5 << "def\r\nxyz uvw" << 4;
+    QTest::newRow("triple click then drag down by lines")
+        << text << 1 << 3 << -1 << 11 << "abc def\r\nxyz uvw\r\n"
+        << 18;
+}
+
+void TestDocument::clicksSelectWordsAndRows()
+{
+    QFETCH(QString, text);
+    QFETCH(int, clickAt);
+    QFETCH(int, count);
+    QFETCH(int, thenClickAt);
+    QFETCH(int, dragTo);
+    QFETCH(QString, selected);
+    QFETCH(int, caret);
+    MainFixture f;
+    DocumentTextEdit* edit = shownDocument(f, text)->txtText;
+    TextArea area(edit);
+    QWidget* viewport = edit->viewport();
+    const QPoint at = pointOf(edit, clickAt);
+    if (dragTo >= 0) {
+        // The last click is held while the mouse moves.
+        clicks(viewport, at, count - 1);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        if (count == 2) {
+            QMouseEvent twice(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at),
+                              Qt::LeftButton, Qt::LeftButton, {});
+            QApplication::sendEvent(viewport, &twice);
+        }
+        const QPoint to = pointOf(edit, dragTo);
+        ::dragTo(viewport, to);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    } else {
+        clicks(viewport, at, count);
+    }
+    if (thenClickAt >= 0)
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, pointOf(edit, thenClickAt));
+    QCOMPARE(area.selectedText(), selected);
+    const QTextCursor cursor = edit->textCursor();
+    QCOMPARE(TextArea(edit).selStart() +
+                 (cursor.position() > cursor.anchor() ? area.selLength() : 0),
+             caret);
+}
+
+void TestDocument::selectionScrollsWhileHeldOutside()
+{
+    MainFixture f;
+    QString text;
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("行 %1\r\n").arg(i);
+    DocumentTextEdit* edit = shownDocument(f, text)->txtText;
+    QWidget* viewport = edit->viewport();
+    QScrollBar* v = edit->verticalScrollBar();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(10, 10));
+    // One move to below the area, then the mouse stays there.
+    dragTo(viewport, QPoint(10, viewport->height() + 10));
+    const int first = v->value();
+    QTRY_VERIFY(v->value() >= first + 5);
+    QVERIFY(edit->textCursor().position() >= v->value());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(10, viewport->height() + 10));
 }
 
 namespace

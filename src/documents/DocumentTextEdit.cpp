@@ -32,6 +32,7 @@ constexpr qreal Slack = 40;
 // How much text around the caret the input method sees.
 constexpr int SurroundingChars = 512;
 constexpr int MarkStep = 64;
+constexpr int AutoScrollInterval = 50; // ms
 
 // The document's layout: rows of one line height, measured by the view. It never lays out a
 // block's QTextLayout, so cursors and edits do not shape the text.
@@ -202,6 +203,14 @@ void DocumentTextEdit::selectAll()
     const QTextCursor old = m_cursor;
     m_cursor.select(QTextCursor::Document);
     cursorChanged(old);
+    selectionToPrimary();
+}
+
+void DocumentTextEdit::selectionToPrimary()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (m_cursor.hasSelection() && clipboard->supportsSelection())
+        clipboard->setText(withPlainLineEnds(m_cursor.selectedText()), QClipboard::Selection);
 }
 
 // ---- rows and x positions
@@ -875,6 +884,7 @@ void DocumentTextEdit::keyPressEvent(QKeyEvent* event)
         m_cursor.insertBlock();
         cursorChanged(old);
     } else if (handleMoveKey(event)) {
+        selectionToPrimary();
     } else if (typedText(event)) {
         m_cursor.insertText(event->text());
         cursorChanged(old);
@@ -888,13 +898,16 @@ void DocumentTextEdit::keyPressEvent(QKeyEvent* event)
 void DocumentTextEdit::mousePressEvent(QMouseEvent* event)
 {
     const QTextCursor old = m_cursor;
-    const int at = hitTest(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && m_tripleClick.isActive()) {
-        // A third click selects the row.
+    const QPoint point = event->position().toPoint();
+    const int at = hitTest(point);
+    m_unit = Unit::Character;
+    if (event->button() == Qt::LeftButton && m_tripleClick.isActive() &&
+        (point - m_doubleClickAt).manhattanLength() < QApplication::startDragDistance()) {
+        // A third click where the second was selects the row with its line break.
         m_tripleClick.stop();
-        const Row r = rowAt(rowOfPosition(at));
-        m_cursor.setPosition(r.block.position() + r.start);
-        m_cursor.setPosition(r.block.position() + r.end, QTextCursor::KeepAnchor);
+        m_unit = Unit::Row;
+        selectUnit(at);
+        m_selecting = true;
         cursorChanged(old);
     } else if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) &&
                m_cursor.hasSelection() && at >= m_cursor.selectionStart() &&
@@ -902,6 +915,7 @@ void DocumentTextEdit::mousePressEvent(QMouseEvent* event)
         m_mayDrag = true;
         m_pressedAt = event->position().toPoint();
     } else if (event->button() == Qt::LeftButton) {
+        m_tripleClick.stop();
         const bool extend = event->modifiers() & Qt::ShiftModifier;
         m_cursor.setPosition(at, extend ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
         m_selecting = true;
@@ -934,9 +948,50 @@ void DocumentTextEdit::mouseMoveEvent(QMouseEvent* event)
     }
     if (!m_selecting || !(event->buttons() & Qt::LeftButton))
         return;
+    m_mouseAt = event->position().toPoint();
+    // Held outside the area, the selection goes on growing as the view scrolls.
+    if (viewport()->rect().contains(m_mouseAt))
+        m_autoScroll.stop();
+    else if (!m_autoScroll.isActive())
+        m_autoScroll.start(AutoScrollInterval, this);
+    extendSelection(m_mouseAt);
+}
+
+std::pair<int, int> DocumentTextEdit::unitAt(int position) const
+{
+    if (m_unit == Unit::Row) {
+        const Row r = rowAt(rowOfPosition(position));
+        const int end = r.block.position() + r.end;
+        return {r.block.position() + r.start, std::min(end + 1, m_doc->characterCount() - 1)};
+    }
+    QTextCursor c(m_doc);
+    c.setPosition(position);
+    if (m_unit == Unit::Word)
+        c.select(QTextCursor::WordUnderCursor);
+    return {c.selectionStart(), c.selectionEnd()};
+}
+
+void DocumentTextEdit::selectUnit(int position)
+{
+    std::tie(m_unitStart, m_unitEnd) = unitAt(position);
+    m_cursor.setPosition(m_unitStart);
+    m_cursor.setPosition(m_unitEnd, QTextCursor::KeepAnchor);
+}
+
+void DocumentTextEdit::extendSelection(const QPoint& viewportPoint)
+{
     const QTextCursor old = m_cursor;
-    m_cursor.setPosition(hitTest(event->position().toPoint()), QTextCursor::KeepAnchor);
-    if (m_cursor.position() != old.position())
+    const int at = hitTest(viewportPoint);
+    if (m_unit == Unit::Character) {
+        m_cursor.setPosition(at, QTextCursor::KeepAnchor);
+    } else {
+        // By whole words or rows, keeping the first one selected.
+        const auto [start, end] = unitAt(at);
+        const bool back = start < m_unitStart;
+        m_cursor.setPosition(back ? m_unitEnd : m_unitStart);
+        m_cursor.setPosition(back ? start : std::max(end, m_unitEnd), QTextCursor::KeepAnchor);
+    }
+    if (m_cursor != old)
         cursorChanged(old);
 }
 
@@ -952,9 +1007,8 @@ void DocumentTextEdit::mouseReleaseEvent(QMouseEvent* event)
         cursorChanged(old);
     }
     m_selecting = false;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (m_cursor.hasSelection() && clipboard->supportsSelection())
-        clipboard->setText(withPlainLineEnds(m_cursor.selectedText()), QClipboard::Selection);
+    m_autoScroll.stop();
+    selectionToPrimary();
 }
 
 void DocumentTextEdit::mouseDoubleClickEvent(QMouseEvent* event)
@@ -962,10 +1016,12 @@ void DocumentTextEdit::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const QTextCursor old = m_cursor;
-    m_cursor.setPosition(hitTest(event->position().toPoint()));
-    m_cursor.select(QTextCursor::WordUnderCursor);
+    m_doubleClickAt = event->position().toPoint();
+    m_unit = Unit::Word;
+    selectUnit(hitTest(m_doubleClickAt));
     m_tripleClick.start(QApplication::doubleClickInterval(), this);
-    m_selecting = false;
+    m_selecting = true; // a drag goes on by words
+    m_mayDrag = false;
     cursorChanged(old);
 }
 
@@ -1086,6 +1142,10 @@ void DocumentTextEdit::timerEvent(QTimerEvent* event)
         m_tripleClick.stop();
         return;
     }
+    if (event->timerId() == m_autoScroll.timerId()) {
+        extendSelection(m_mouseAt);
+        return;
+    }
     if (event->timerId() != m_blink.timerId()) {
         QAbstractScrollArea::timerEvent(event);
         return;
@@ -1104,6 +1164,8 @@ void DocumentTextEdit::inputMethodEvent(QInputMethodEvent* e)
     }
     const QTextCursor old = m_cursor;
     const int oldRow = rowOfPosition(m_cursor.position());
+    // Selections count from the start of the text the input method was shown.
+    const int origin = m_cursor.block().position() + surroundingStart();
     m_cursor.beginEditBlock();
     if (gettingInput)
         m_cursor.removeSelectedText();
@@ -1115,7 +1177,7 @@ void DocumentTextEdit::inputMethodEvent(QInputMethodEvent* e)
     }
     for (const QInputMethodEvent::Attribute& a : e->attributes()) {
         if (a.type == QInputMethodEvent::Selection) {
-            const int start = a.start + m_cursor.block().position();
+            const int start = origin + a.start;
             m_cursor.setPosition(start);
             m_cursor.setPosition(start + a.length, QTextCursor::KeepAnchor);
         }
@@ -1143,13 +1205,21 @@ void DocumentTextEdit::inputMethodEvent(QInputMethodEvent* e)
     cursorChanged(old);
 }
 
+int DocumentTextEdit::surroundingStart() const
+{
+    const int inBlock = m_cursor.positionInBlock();
+    const int from = std::max(0, inBlock - SurroundingChars);
+    const int at = m_cursor.block().position() + from;
+    return from > 0 && m_doc->characterAt(at).isLowSurrogate() ? from - 1 : from;
+}
+
 QVariant DocumentTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     const QTextBlock block = m_cursor.block();
     const int inBlock = m_cursor.position() - block.position();
     // A long line is shown to the input method as the part around the caret.
     const int length = block.length() - 1;
-    int from = std::max(0, inBlock - SurroundingChars);
+    const int from = surroundingStart();
     const int to = std::min(length, inBlock + SurroundingChars);
     const QString text = [&] {
         if (query != Qt::ImSurroundingText && query != Qt::ImTextBeforeCursor &&
@@ -1157,8 +1227,6 @@ QVariant DocumentTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const
             return QString();
         return block.text();
     }();
-    if (from > 0 && !text.isEmpty() && text.at(from).isLowSurrogate())
-        --from;
     const QPoint origin = viewport()->pos();
     switch (query) {
     case Qt::ImEnabled:

@@ -120,6 +120,13 @@ private:
     bool handleMoveKey(QKeyEvent* event);
     void insertFromClipboard(bool selection);
     void restartBlink();
+    void selectionToPrimary();
+    // What a double or triple click selects: the word or the row (with its break) at position.
+    std::pair<int, int> unitAt(int position) const;
+    void selectUnit(int position);
+    void extendSelection(const QPoint& viewportPoint);
+    // Where in the caret's block the text shown to the input method starts.
+    int surroundingStart() const;
     QMenu* createContextMenu();
 
     QTextDocument* m_doc = nullptr;
@@ -141,6 +148,13 @@ private:
     int m_dropAt = -1; // where dragged text would go, or -1
     QBasicTimer m_blink;
     QBasicTimer m_tripleClick; // runs for a moment after a double click
+    QPoint m_doubleClickAt;
+    // A drag after a double or triple click extends by words or rows from the first one.
+    enum class Unit { Character, Word, Row } m_unit = Unit::Character;
+    int m_unitStart = 0;
+    int m_unitEnd = 0;
+    QBasicTimer m_autoScroll; // while the mouse is held outside during a selection
+    QPoint m_mouseAt;
     // Input-method composition shown at the caret, not yet in the document.
     QString m_preedit;
     QList<QTextLayout::FormatRange> m_preeditFormats;
