@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documents/DocumentTextEdit.h"
 
+#include "documents/RowGeometry.h"
 #include "documents/TextColouring.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -25,13 +26,8 @@ namespace
 
 constexpr char16_t LineSeparator = 0x2028;
 constexpr char16_t ParagraphSeparator = 0x2029;
-// Rows longer than this are laid out only where they are on screen.
-constexpr int WholeRowLimit = 400;
 // Characters laid out beyond each side of what is exposed, for glyphs that overhang.
 constexpr qreal Slack = 40;
-// How much text around the caret the input method sees.
-constexpr int SurroundingChars = 512;
-constexpr int MarkStep = 64;
 constexpr int AutoScrollInterval = 50; // ms
 
 // The document's layout: rows of one line height, measured by the view. It never lays out a
@@ -98,7 +94,7 @@ QString withPlainLineEnds(QString text)
 } // namespace
 
 DocumentTextEdit::DocumentTextEdit(QWidget* parent)
-    : QAbstractScrollArea(parent), m_advances(0x10000, -1.0f)
+    : QAbstractScrollArea(parent)
 {
     setObjectName(QStringLiteral("txtText"));
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -109,6 +105,7 @@ DocumentTextEdit::DocumentTextEdit(QWidget* parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     m_doc = new QTextDocument(this);
+    m_geometry = std::make_unique<RowGeometry>(m_doc);
     m_doc->setUndoRedoEnabled(true);
     m_margin = qRound(m_doc->documentMargin());
     updateFont();
@@ -215,47 +212,19 @@ void DocumentTextEdit::selectionToPrimary()
 
 // ---- rows and x positions
 
-DocumentTextEdit::Row DocumentTextEdit::rowAt(int row) const
+RowGeometry::Row DocumentTextEdit::rowAt(int row) const
 {
-    Row r;
-    r.block = m_doc->findBlockByLineNumber(row);
-    if (!r.block.isValid())
-        r.block = m_doc->lastBlock();
-    r.marks = marksFor(r.block);
-    r.text = r.marks ? r.marks->text : r.block.text();
-    int segment = row - r.block.firstLineNumber();
-    int start = 0;
-    while (segment > 0) {
-        const int at = int(r.text.indexOf(QChar(LineSeparator), start));
-        if (at < 0)
-            break;
-        start = at + 1;
-        --segment;
-    }
-    const int end = int(r.text.indexOf(QChar(LineSeparator), start));
-    r.start = start;
-    r.end = end < 0 ? int(r.text.size()) : end;
-    return r;
+    return m_geometry->row(row);
 }
 
 int DocumentTextEdit::rowOfPosition(int position) const
 {
-    const QTextBlock block = m_doc->findBlock(position);
-    if (!block.isValid())
-        return std::max(0, rowCount() - 1);
-    int row = block.firstLineNumber();
-    if (block.lineCount() > 1) {
-        const QString text = block.text();
-        const int upTo = std::min(int(text.size()), position - block.position());
-        for (int i = 0; i < upTo; ++i)
-            row += text.at(i) == QChar(LineSeparator);
-    }
-    return row;
+    return m_geometry->rowOf(position);
 }
 
 int DocumentTextEdit::rowCount() const
 {
-    return std::max(1, m_doc->lineCount());
+    return m_geometry->rowCount();
 }
 
 int DocumentTextEdit::firstVisibleRow() const
@@ -274,125 +243,12 @@ int DocumentTextEdit::visibleRows() const
     return std::max(1, (viewport()->height() - m_margin) / m_lineHeight);
 }
 
-qreal DocumentTextEdit::advance(char32_t c) const
-{
-    // Surrogates, tabs and soft breaks are never cached: the walk treats them apart.
-    if (c < 0x10000 && !QChar::isSurrogate(c) && c != u'\t' && c != LineSeparator) {
-        float& a = m_advances[c];
-        if (a < 0)
-            a = float(QFontMetricsF(font()).horizontalAdvance(QString(QChar(char16_t(c)))));
-        return a;
-    }
-    return QFontMetricsF(font()).horizontalAdvance(QString::fromUcs4(&c, 1));
-}
-
-qreal DocumentTextEdit::xAfter(const QString& text, int from, int to, qreal x) const
-{
-    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
-    const int n = int(text.size());
-    int i = from;
-    // Inside a surrogate pair counts as after it, so walks that meet there agree.
-    if (i > 0 && i < n && QChar::isLowSurrogate(s[i]) && QChar::isHighSurrogate(s[i - 1]))
-        ++i;
-    const float* advances = m_advances.data();
-    for (; i < to; ++i) {
-        const char16_t u = s[i];
-        const float a = advances[u];
-        if (a >= 0) {
-            x += a;
-        } else if (u == u'\t') {
-            x = (std::floor(x / m_tabStop) + 1) * m_tabStop;
-        } else if (u == LineSeparator) {
-            x = 0; // a new row
-        } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
-            x += advance(QChar::surrogateToUcs4(u, s[i + 1]));
-            ++i;
-        } else {
-            x += advance(u);
-        }
-    }
-    return x;
-}
-
-std::shared_ptr<const DocumentTextEdit::Marks>
-DocumentTextEdit::marksFor(const QTextBlock& block) const
-{
-    if (block.length() - 1 <= WholeRowLimit)
-        return nullptr;
-    for (const auto& cached : m_marks) {
-        if (cached && cached->serial == m_serial && cached->block == block.blockNumber())
-            return cached;
-    }
-    auto marks = std::make_shared<Marks>();
-    marks->serial = m_serial;
-    marks->block = block.blockNumber();
-    marks->text = block.text();
-    const int n = int(marks->text.size());
-    marks->x.reserve(n / MarkStep + 1);
-    qreal x = 0;
-    for (int i = 0; i <= n; i += MarkStep) {
-        x = i == 0 ? 0 : xAfter(marks->text, i - MarkStep, i, x);
-        marks->x.push_back(x);
-    }
-    m_marks[m_nextMarks] = marks;
-    m_nextMarks = (m_nextMarks + 1) % int(std::size(m_marks));
-    return marks;
-}
-
-qreal DocumentTextEdit::xAt(const Row& r, int i) const
-{
-    i = std::clamp(i, r.start, r.end);
-    if (!r.marks)
-        return xAfter(r.text, r.start, i, 0);
-    // A mark before the row's start is fine: the soft break between sets x back to 0.
-    const int k = i / MarkStep;
-    return xAfter(r.text, k * MarkStep, i, r.marks->x[size_t(k)]);
-}
-
-int DocumentTextEdit::indexAtX(const Row& r, qreal target, bool nearest) const
-{
-    int i = r.start;
-    qreal x = 0;
-    if (r.marks) {
-        // Within a row x only grows: the last mark at or before the target.
-        int lo = (r.start + MarkStep - 1) / MarkStep;
-        int hi = r.end / MarkStep;
-        const std::vector<qreal>& marks = r.marks->x;
-        if (lo <= hi && marks[size_t(lo)] <= target) {
-            while (lo < hi) {
-                const int mid = (lo + hi + 1) / 2;
-                if (marks[size_t(mid)] <= target)
-                    lo = mid;
-                else
-                    hi = mid - 1;
-            }
-            i = lo * MarkStep;
-            x = marks[size_t(lo)];
-            if (i > r.start && i < r.end && r.text.at(i).isLowSurrogate() &&
-                r.text.at(i - 1).isHighSurrogate())
-                ++i;
-        }
-    }
-    while (i < r.end) {
-        const int step =
-            r.text.at(i).isHighSurrogate() && i + 1 < r.end && r.text.at(i + 1).isLowSurrogate()
-                ? 2
-                : 1;
-        const qreal next = xAfter(r.text, i, i + step, x);
-        if (nearest ? target < (x + next) / 2 : next > target)
-            return i;
-        x = next;
-        i += step;
-    }
-    return r.end;
-}
-
 qreal DocumentTextEdit::cursorX(int position) const
 {
     const Row r = rowAt(rowOfPosition(position));
-    qreal x = xAt(r, position - r.block.position());
+    qreal x = m_geometry->x(r, position - r.block.position());
     if (!m_preedit.isEmpty() && position == m_cursor.position())
-        x = xAfter(m_preedit, 0, m_preeditCursor, x);
+        x += m_geometry->width(m_preedit, m_preeditCursor);
     return x;
 }
 
@@ -409,7 +265,7 @@ int DocumentTextEdit::hitTest(const QPoint& p) const
     const int row = std::clamp(first + (y < 0 ? -1 : y / m_lineHeight), 0, rowCount() - 1);
     const Row r = rowAt(row);
     const qreal x = p.x() + horizontalScrollBar()->value() - m_margin;
-    return r.block.position() + indexAtX(r, x, true);
+    return r.block.position() + m_geometry->index(r, x);
 }
 
 qreal DocumentTextEdit::blockWidth(const QTextBlock& block) const
@@ -433,28 +289,13 @@ void DocumentTextEdit::documentChanged(int from, int charsRemoved, int charsAdde
         last = m_doc->lastBlock();
     bool rescan = charsRemoved > 0;
     bool linesChanged = false;
-    ++m_serial;
     for (;; block = block.next()) {
-        Row r;
-        r.block = block;
-        r.marks = marksFor(block);
-        r.text = r.marks ? r.marks->text : block.text();
-        int lines = 1;
-        qreal widest = 0;
-        for (;;) {
-            const int end = int(r.text.indexOf(QChar(LineSeparator), r.start));
-            r.end = end < 0 ? int(r.text.size()) : end;
-            widest = std::max(widest, xAt(r, r.end));
-            if (end < 0)
-                break;
-            ++lines;
-            r.start = end + 1;
-        }
+        const int lines = int(block.text().count(QChar(LineSeparator))) + 1;
         if (block.lineCount() != lines) {
             block.setLineCount(lines);
             linesChanged = true;
         }
-        const int width = qCeil(widest);
+        const int width = m_geometry->blockWidth(block);
         const qreal old = blockWidth(block);
         if (old >= m_maxWidth && width < old)
             rescan = true;
@@ -498,7 +339,7 @@ void DocumentTextEdit::updateScrollBars()
     v->setSingleStep(1);
     QScrollBar* h = horizontalScrollBar();
     // Room for the input method's composition, which may run past the longest line.
-    const qreal preedit = m_preedit.isEmpty() ? 0 : xAfter(m_preedit, 0, int(m_preedit.size()), 0);
+    const qreal preedit = m_geometry->width(m_preedit);
     const int width = qCeil(m_maxWidth + preedit) + 2 * m_margin + 1;
     h->setRange(0, std::max(0, width - viewport()->width()));
     h->setPageStep(viewport()->width());
@@ -574,25 +415,11 @@ void DocumentTextEdit::paintRow(QPainter& painter, int row, const QRect& exposed
     const bool preedit = caretHere && !m_preedit.isEmpty();
 
     // The characters to lay out: all of a short row, the exposed part of a long one.
-    int a = r.start;
-    int b = r.end;
-    qreal xa = 0;
-    if (r.end - r.start > WholeRowLimit) {
-        const qreal left = exposed.left() + hscroll - m_margin - Slack;
-        qreal right = exposed.right() + 1 + hscroll - m_margin + Slack;
-        if (preedit && caret < r.end)
-            right += xAfter(m_preedit, 0, int(m_preedit.size()), 0);
-        a = indexAtX(r, left, false);
-        // Combining marks stay with their base character.
-        while (a > r.start && r.text.at(a).isMark())
-            --a;
-        b = std::min(r.end, indexAtX(r, right, false) + 2);
-        while (b < r.end && (r.text.at(b).isMark() || r.text.at(b).isLowSurrogate()))
-            ++b;
-        xa = xAt(r, a);
-        if (preedit && caret < a)
-            xa = xAfter(m_preedit, 0, int(m_preedit.size()), xa);
-    }
+    const qreal preeditWidth = preedit ? m_geometry->width(m_preedit) : 0;
+    const qreal left = exposed.left() + hscroll - m_margin - Slack;
+    const qreal right = exposed.right() + 1 + hscroll - m_margin + Slack;
+    const auto [a, b, x0] = m_geometry->span(r, left, right + (caret < r.end ? preeditWidth : 0));
+    const qreal xa = x0 + (preedit && caret < a ? preeditWidth : 0);
     const bool preeditInWindow = preedit && caret >= a && caret <= b;
     QString text = r.text.mid(a, b - a);
     const int preeditAt = caret - a;
@@ -606,20 +433,7 @@ void DocumentTextEdit::paintRow(QPainter& painter, int row, const QRect& exposed
     };
 
     QTextLayout layout(text, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTabStopDistance(m_tabStop);
-    if (xa > 0 && text.contains(u'\t')) {
-        // Tab stops count from the row's start, the layout's from the window's: explicit stops
-        // put the window's tabs where the whole row has them.
-        const qreal shift = std::fmod(xa, m_tabStop);
-        const qreal width = xAt(r, b) - xa + xAfter(m_preedit, 0, int(m_preedit.size()), 0);
-        QList<QTextOption::Tab> stops;
-        for (qreal at = m_tabStop - shift; at <= width + 2 * m_tabStop; at += m_tabStop)
-            stops.append(QTextOption::Tab(at, QTextOption::LeftTab));
-        option.setTabs(stops);
-    }
-    layout.setTextOption(option);
+    layout.setTextOption(m_geometry->option(xa, int(text.size())));
     QList<QTextLayout::FormatRange> formats;
     if (m_colouring) {
         for (QTextLayout::FormatRange f : m_colouring->formats(r.block, a, b - a)) {
@@ -715,8 +529,7 @@ void DocumentTextEdit::updateFont()
     const QFontMetricsF fm(font());
     qreal height = fm.ascent() + fm.descent() + std::max<qreal>(0, fm.leading());
     m_lineHeight = std::max(1, qCeil(height) + (fm.leading() < 0 ? qCeil(fm.leading()) : 0));
-    std::fill(m_advances.begin(), m_advances.end(), -1.0f);
-    ++m_serial;
+    m_geometry->setFont(font(), m_tabStop);
     m_doc->setDefaultFont(font());
     m_maxWidth = 0;
     if (!m_cursor.isNull()) // set up: the layout is in place
@@ -768,7 +581,7 @@ void DocumentTextEdit::moveVertically(int rows, QTextCursor::MoveMode mode)
         m_cursor.movePosition(rows < 0 ? QTextCursor::Start : QTextCursor::End, mode);
     else if (target != row) {
         const Row r = rowAt(target);
-        m_cursor.setPosition(r.block.position() + indexAtX(r, m_desiredX, true), mode);
+        m_cursor.setPosition(r.block.position() + m_geometry->index(r, m_desiredX), mode);
     }
     cursorChanged(old, true);
 }
@@ -1165,7 +978,7 @@ void DocumentTextEdit::inputMethodEvent(QInputMethodEvent* e)
     const QTextCursor old = m_cursor;
     const int oldRow = rowOfPosition(m_cursor.position());
     // Selections count from the start of the text the input method was shown.
-    const int origin = m_cursor.block().position() + surroundingStart();
+    const int origin = m_cursor.block().position() + RowGeometry::surroundingStart(m_cursor);
     m_cursor.beginEditBlock();
     if (gettingInput)
         m_cursor.removeSelectedText();
@@ -1205,22 +1018,14 @@ void DocumentTextEdit::inputMethodEvent(QInputMethodEvent* e)
     cursorChanged(old);
 }
 
-int DocumentTextEdit::surroundingStart() const
-{
-    const int inBlock = m_cursor.positionInBlock();
-    const int from = std::max(0, inBlock - SurroundingChars);
-    const int at = m_cursor.block().position() + from;
-    return from > 0 && m_doc->characterAt(at).isLowSurrogate() ? from - 1 : from;
-}
-
 QVariant DocumentTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     const QTextBlock block = m_cursor.block();
     const int inBlock = m_cursor.position() - block.position();
     // A long line is shown to the input method as the part around the caret.
     const int length = block.length() - 1;
-    const int from = surroundingStart();
-    const int to = std::min(length, inBlock + SurroundingChars);
+    const int from = RowGeometry::surroundingStart(m_cursor);
+    const int to = std::min(length, inBlock + RowGeometry::SurroundingChars);
     const QString text = [&] {
         if (query != Qt::ImSurroundingText && query != Qt::ImTextBeforeCursor &&
             query != Qt::ImTextAfterCursor)

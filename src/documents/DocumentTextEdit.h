@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "documents/RowGeometry.h"
+
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QTextBlock>
@@ -14,8 +16,8 @@ class TextColouring;
 class QTextDocument;
 
 // The document's text area: a plain-text editor over a QTextDocument whose lines never wrap.
-// It lays out only the part of a line that is on screen and finds x positions from the
-// characters' advances, so a page that is one long line types as fast as short lines.
+// It lays out only the part of a line that is on screen; where its text stands comes from
+// RowGeometry, so a page that is one long line types as fast as short lines.
 // Shift+Enter puts "<br>" before the line break.
 class DocumentTextEdit : public QAbstractScrollArea
 {
@@ -76,26 +78,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    // x from the start of its row at every MarkStep-th character of a long block, so that a
-    // position's x is found without walking the whole line.
-    struct Marks {
-        int serial = -1;
-        int block = -1;
-        QString text;
-        std::vector<qreal> x;
-    };
-    // One screen line: a block, or the part of it between soft line breaks (U+2028).
-    struct Row {
-        QTextBlock block;
-        QString text; // the block's text
-        int start = 0;
-        int end = 0;                        // before the soft break or the block's end
-        std::shared_ptr<const Marks> marks; // long blocks only
-    };
-    std::shared_ptr<const Marks> marksFor(const QTextBlock& block) const;
-    // x of text[i] in its row, and the last (or the nearest) position of the row at or before x.
-    qreal xAt(const Row& r, int i) const;
-    int indexAtX(const Row& r, qreal x, bool nearest) const;
+    using Row = RowGeometry::Row;
     Row rowAt(int row) const;
     int rowOfPosition(int position) const;
     int rowCount() const;
@@ -103,9 +86,6 @@ private:
     int rowTop(int row) const;
     int visibleRows() const;
 
-    qreal advance(char32_t c) const;
-    // x of text[to] when text[from] stands at x.
-    qreal xAfter(const QString& text, int from, int to, qreal x) const;
     qreal cursorX(int position) const;
     int hitTest(const QPoint& viewportPoint) const;
 
@@ -125,8 +105,6 @@ private:
     std::pair<int, int> unitAt(int position) const;
     void selectUnit(int position);
     void extendSelection(const QPoint& viewportPoint);
-    // Where in the caret's block the text shown to the input method starts.
-    int surroundingStart() const;
     QMenu* createContextMenu();
 
     QTextDocument* m_doc = nullptr;
@@ -135,11 +113,8 @@ private:
     int m_margin = 4;
     qreal m_tabStop = 80;
     qreal m_maxWidth = 0;
-    int m_rows = 1;                        // rows when the document last changed
-    mutable std::vector<float> m_advances; // per BMP character, < 0 until measured
-    mutable std::shared_ptr<const Marks> m_marks[4];
-    mutable int m_nextMarks = 0;
-    int m_serial = 0; // counts changes of text and font
+    int m_rows = 1; // rows when the document last changed
+    std::unique_ptr<RowGeometry> m_geometry;
     qreal m_desiredX = -1;
     bool m_caretOn = false;
     bool m_selecting = false;
