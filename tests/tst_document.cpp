@@ -7,6 +7,7 @@
 #include "markup/TableWriter.h"
 #include "platform/Twips.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -59,6 +60,7 @@ private slots:
     void clicksSelectWordsAndRows_data();
     void clicksSelectWordsAndRows();
     void selectionScrollsWhileHeldOutside();
+    void screenReaderReadsTheText();
     void screenShowsWhatTheDocumentHolds_data();
     void screenShowsWhatTheDocumentHolds();
 };
@@ -756,6 +758,112 @@ void TestDocument::selectionScrollsWhileHeldOutside()
     QTRY_VERIFY(v->value() >= first + 5);
     QVERIFY(edit->textCursor().position() >= v->value());
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(10, viewport->height() + 10));
+}
+
+namespace
+{
+
+// The accessibility events the view sends, as "kind offset text".
+QStringList& accessibleEvents()
+{
+    static QStringList events;
+    return events;
+}
+
+void recordAccessibleEvent(QAccessibleEvent* event)
+{
+    QString e;
+    switch (event->type()) {
+    case QAccessible::TextInserted:
+        e = QStringLiteral("insert %1 %2")
+                .arg(static_cast<QAccessibleTextInsertEvent*>(event)->changePosition())
+                .arg(static_cast<QAccessibleTextInsertEvent*>(event)->textInserted());
+        break;
+    case QAccessible::TextRemoved:
+        e = QStringLiteral("remove %1 %2")
+                .arg(static_cast<QAccessibleTextRemoveEvent*>(event)->changePosition())
+                .arg(static_cast<QAccessibleTextRemoveEvent*>(event)->textRemoved());
+        break;
+    case QAccessible::TextUpdated: {
+        auto* u = static_cast<QAccessibleTextUpdateEvent*>(event);
+        e = QStringLiteral("update %1 %2 %3")
+                .arg(u->changePosition())
+                .arg(u->textRemoved(), u->textInserted());
+        break;
+    }
+    case QAccessible::TextCaretMoved:
+        e = QStringLiteral("caret %1")
+                .arg(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
+        break;
+    case QAccessible::TextSelectionChanged: {
+        auto* s = static_cast<QAccessibleTextSelectionEvent*>(event);
+        e = QStringLiteral("selection %1 %2").arg(s->selectionStart()).arg(s->selectionEnd());
+        break;
+    }
+    default:
+        e = QStringLiteral("other %1").arg(int(event->type()));
+    }
+    accessibleEvents().append(e);
+}
+
+} // namespace
+
+void TestDocument::screenReaderReadsTheText()
+{
+    MainFixture f;
+    DocumentTextEdit* edit = shownDocument(f, QStringLiteral("ab\r\nかな"))->txtText;
+    // A listener, as a screen reader's bridge would be.
+    QAccessible::installRootObjectHandler([](QObject*) {});
+    QAccessible::installUpdateHandler(recordAccessibleEvent);
+    QAccessible::setActive(true);
+    // Events flow only where the platform has an accessibility bridge (not offscreen).
+    const bool events = QAccessible::isActive();
+    const auto sent = [events](const QString& e) {
+        return !events || accessibleEvents().contains(e);
+    };
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(edit);
+    QVERIFY(a);
+    QCOMPARE(a->role(), QAccessible::EditableText);
+    QVERIFY(a->state().editable);
+    QVERIFY(a->state().multiLine);
+    QAccessibleTextInterface* text = a->textInterface();
+    QVERIFY(text);
+    QVERIFY(a->editableTextInterface());
+    QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("ab\nかな"));
+
+    TextArea(edit).setSelStart(5); // after "ab", CR LF and "か"
+    accessibleEvents().clear();
+    typeText(edit, QStringLiteral("x"));
+    QCOMPARE(text->cursorPosition(), 5);
+    QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("ab\nかxな"));
+    QVERIFY2(sent(QStringLiteral("insert 4 x")), qPrintable(accessibleEvents().join('|')));
+    QVERIFY(sent(QStringLiteral("caret 5")));
+    accessibleEvents().clear();
+    QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(start, 3);
+    QCOMPARE(end, 5);
+    QVERIFY(sent(QStringLiteral("selection 3 5")));
+    accessibleEvents().clear();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QVERIFY2(sent(QStringLiteral("remove 3 かx")), qPrintable(accessibleEvents().join('|')));
+    // Text by line and a character's place on screen.
+    int lineStart = -1;
+    int lineEnd = -1;
+    QCOMPARE(text->textAtOffset(1, QAccessible::LineBoundary, &lineStart, &lineEnd),
+             QStringLiteral("ab\n"));
+    const QRect rect = text->characterRect(1);
+    QCOMPARE(text->offsetAtPoint(rect.center() - QPoint(rect.width() / 4, 0)), 1);
+    // Editing through the interface is one undoable edit.
+    a->editableTextInterface()->replaceText(0, 2, QStringLiteral("<P>"));
+    QCOMPARE(TextArea(edit).text(), QStringLiteral("<P>\r\nな"));
+    QAccessible::setActive(false);
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::installRootObjectHandler(nullptr);
 }
 
 namespace

@@ -112,8 +112,9 @@ void TestRowGeometry::matchesTheWholeLayout_data()
         << repeated(QStringLiteral("ab") + flag + family + QStringLiteral("cd"), 1200);
     QTest::newRow("long row with Hebrew and Arabic")
         << repeated(QStringLiteral("Latin עברית text عربي 42 "), 1500);
-    QTest::newRow("long row with a direction override")
-        << repeated(QStringLiteral("abc"), 300) + QChar(0x202E) + repeated(QStringLiteral("def"), 300);
+    QTest::newRow("long row with a direction override") << repeated(QStringLiteral("abc"), 300) +
+                                                               QChar(0x202E) +
+                                                               repeated(QStringLiteral("def"), 300);
 }
 
 void TestRowGeometry::matchesTheWholeLayout()

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documents/DocumentTextEdit.h"
 
+#include "documents/DocumentTextAccessible.h"
 #include "documents/RowGeometry.h"
 #include "documents/TextColouring.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -112,6 +114,7 @@ DocumentTextEdit::DocumentTextEdit(QWidget* parent)
     m_doc->setDocumentLayout(new RowLayout(m_doc, this));
     m_cursor = QTextCursor(m_doc);
     documentChanged(0, 0, m_doc->characterCount());
+    DocumentTextAccessible::install();
 }
 
 DocumentTextEdit::~DocumentTextEdit()
@@ -252,13 +255,24 @@ qreal DocumentTextEdit::cursorX(int position) const
     return x;
 }
 
+QRect DocumentTextEdit::positionRect(int position) const
+{
+    const Row r = rowAt(rowOfPosition(position));
+    const int inBlock = position - r.block.position();
+    const qreal x = m_geometry->x(r, inBlock);
+    const qreal next = inBlock < r.end ? m_geometry->x(r, inBlock + 1) : x;
+    const int left = qFloor(std::min(x, next)) + m_margin - horizontalScrollBar()->value();
+    const int width = std::max(1, qCeil(std::abs(next - x)));
+    return QRect(left, rowTop(rowOfPosition(position)), width, m_lineHeight);
+}
+
 QRect DocumentTextEdit::cursorRect() const
 {
     const int x = qFloor(cursorX(m_cursor.position())) + m_margin - horizontalScrollBar()->value();
     return QRect(x, rowTop(rowOfPosition(m_cursor.position())), 1, m_lineHeight);
 }
 
-int DocumentTextEdit::hitTest(const QPoint& p) const
+int DocumentTextEdit::positionAt(const QPoint& p) const
 {
     const int first = firstVisibleRow();
     const int y = p.y() - (first == 0 ? m_margin : 0);
@@ -317,6 +331,55 @@ void DocumentTextEdit::documentChanged(int from, int charsRemoved, int charsAdde
     else
         updateRows(firstRow, lastRow);
     m_rows = rowCount();
+    if (QAccessible::isActive())
+        tellAccessibility(from, charsRemoved, charsAdded);
+}
+
+QString DocumentTextEdit::accessibleText(int from, int to) const
+{
+    QTextCursor c(m_doc);
+    c.setPosition(from);
+    c.setPosition(to < 0 ? m_doc->characterCount() - 1 : to, QTextCursor::KeepAnchor);
+    return withPlainLineEnds(c.selectedText());
+}
+
+void DocumentTextEdit::tellAccessibility(int from, int charsRemoved, int charsAdded)
+{
+    // The document keeps no removed text: a copy kept while a screen reader listens does.
+    const int n = m_doc->characterCount() - 1;
+    from = std::clamp(from, 0, n);
+    QString inserted = accessibleText(from, std::clamp(from + charsAdded, from, n));
+    QString removed;
+    if (m_accessibleCopy && from <= int(m_accessibleCopy->size())) {
+        const int length = std::clamp(charsRemoved, 0, int(m_accessibleCopy->size()) - from);
+        removed = m_accessibleCopy->mid(from, length);
+        m_accessibleCopy->replace(from, length, inserted);
+    }
+    if (!m_accessibleCopy || m_accessibleCopy->size() != n)
+        m_accessibleCopy = accessibleText();
+    // Only what really changed: edits report whole blocks.
+    qsizetype same = 0;
+    while (same < removed.size() && same < inserted.size() && removed[same] == inserted[same])
+        ++same;
+    removed.remove(0, same);
+    inserted.remove(0, same);
+    while (!removed.isEmpty() && !inserted.isEmpty() && removed.back() == inserted.back()) {
+        removed.chop(1);
+        inserted.chop(1);
+    }
+    const int at = from + int(same);
+    if (removed.isEmpty() && inserted.isEmpty())
+        return;
+    if (removed.isEmpty()) {
+        QAccessibleTextInsertEvent event(this, at, inserted);
+        QAccessible::updateAccessibility(&event);
+    } else if (inserted.isEmpty()) {
+        QAccessibleTextRemoveEvent event(this, at, removed);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(this, at, removed, inserted);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void DocumentTextEdit::updateRows(int firstRow, int lastRow)
@@ -362,6 +425,16 @@ void DocumentTextEdit::cursorChanged(const QTextCursor& old, bool keepDesiredX)
     ensureCursorVisible();
     restartBlink();
     updateMicroFocus();
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent moved(this, m_cursor.position());
+        QAccessible::updateAccessibility(&moved);
+        if (old.isNull() || old.selectionStart() != m_cursor.selectionStart() ||
+            old.selectionEnd() != m_cursor.selectionEnd()) {
+            QAccessibleTextSelectionEvent selected(this, m_cursor.selectionStart(),
+                                                   m_cursor.selectionEnd());
+            QAccessible::updateAccessibility(&selected);
+        }
+    }
 }
 
 void DocumentTextEdit::ensureCursorVisible()
@@ -712,7 +785,7 @@ void DocumentTextEdit::mousePressEvent(QMouseEvent* event)
 {
     const QTextCursor old = m_cursor;
     const QPoint point = event->position().toPoint();
-    const int at = hitTest(point);
+    const int at = positionAt(point);
     m_unit = Unit::Character;
     if (event->button() == Qt::LeftButton && m_tripleClick.isActive() &&
         (point - m_doubleClickAt).manhattanLength() < QApplication::startDragDistance()) {
@@ -794,7 +867,7 @@ void DocumentTextEdit::selectUnit(int position)
 void DocumentTextEdit::extendSelection(const QPoint& viewportPoint)
 {
     const QTextCursor old = m_cursor;
-    const int at = hitTest(viewportPoint);
+    const int at = positionAt(viewportPoint);
     if (m_unit == Unit::Character) {
         m_cursor.setPosition(at, QTextCursor::KeepAnchor);
     } else {
@@ -816,7 +889,7 @@ void DocumentTextEdit::mouseReleaseEvent(QMouseEvent* event)
         // A click inside the selection without a drag puts the caret there.
         m_mayDrag = false;
         const QTextCursor old = m_cursor;
-        m_cursor.setPosition(hitTest(event->position().toPoint()));
+        m_cursor.setPosition(positionAt(event->position().toPoint()));
         cursorChanged(old);
     }
     m_selecting = false;
@@ -831,7 +904,7 @@ void DocumentTextEdit::mouseDoubleClickEvent(QMouseEvent* event)
     const QTextCursor old = m_cursor;
     m_doubleClickAt = event->position().toPoint();
     m_unit = Unit::Word;
-    selectUnit(hitTest(m_doubleClickAt));
+    selectUnit(positionAt(m_doubleClickAt));
     m_tripleClick.start(QApplication::doubleClickInterval(), this);
     m_selecting = true; // a drag goes on by words
     m_mayDrag = false;
@@ -879,7 +952,7 @@ void DocumentTextEdit::dragMoveEvent(QDragMoveEvent* event)
         return;
     event->acceptProposedAction();
     // A caret shows where the text would go.
-    const int at = hitTest(event->position().toPoint());
+    const int at = positionAt(event->position().toPoint());
     if (at != m_dropAt) {
         m_dropAt = at;
         viewport()->update();
@@ -897,7 +970,7 @@ void DocumentTextEdit::dropEvent(QDropEvent* event)
     m_dropAt = -1;
     if (!event->mimeData()->hasText())
         return;
-    const int at = hitTest(event->position().toPoint());
+    const int at = positionAt(event->position().toPoint());
     const bool move = event->source() == this && event->dropAction() == Qt::MoveAction;
     if (move && at >= m_cursor.selectionStart() && at <= m_cursor.selectionEnd()) {
         event->ignore();

@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextLayout>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -42,6 +43,12 @@ public:
     void ensureCursorVisible();
     // The caret in viewport coordinates.
     QRect cursorRect() const;
+    // The character at a document position, and the position nearest to a point, in viewport
+    // coordinates.
+    QRect positionRect(int position) const;
+    int positionAt(const QPoint& viewportPoint) const;
+    // The text of positions [from, to) (to the end when -1) with "\n" for every line break.
+    QString accessibleText(int from = 0, int to = -1) const;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -87,7 +94,6 @@ private:
     int visibleRows() const;
 
     qreal cursorX(int position) const;
-    int hitTest(const QPoint& viewportPoint) const;
 
     void paintRow(QPainter& painter, int row, const QRect& exposed);
     void updateFont();
@@ -100,6 +106,7 @@ private:
     bool handleMoveKey(QKeyEvent* event);
     void insertFromClipboard(bool selection);
     void restartBlink();
+    void tellAccessibility(int from, int charsRemoved, int charsAdded);
     void selectionToPrimary();
     // What a double or triple click selects: the word or the row (with its break) at position.
     std::pair<int, int> unitAt(int position) const;
@@ -136,4 +143,5 @@ private:
     int m_preeditCursor = 0;
     bool m_preeditHidesCaret = false;
     TextColouring* m_colouring = nullptr;
+    std::optional<QString> m_accessibleCopy; // the text while a screen reader listens
 };

@@ -215,9 +215,9 @@ void RowGeometry::build(Pieces& p, int fromPiece) const
     qreal x = fromPiece == 0 ? 0 : p.xs[size_t(fromPiece)];
     for (size_t k = size_t(fromPiece); k < p.starts.size(); ++k) {
         p.xs[k] = x;
-        const bool measure = std::isnan(p.widths[k]) ||
-                             (p.tabs[k] && std::fmod(p.measuredAt[k], m_tabStop) !=
-                                               std::fmod(x, m_tabStop));
+        const bool measure =
+            std::isnan(p.widths[k]) ||
+            (p.tabs[k] && std::fmod(p.measuredAt[k], m_tabStop) != std::fmod(x, m_tabStop));
         if (measure) {
             const QString piece = p.text.mid(p.starts[k], p.end(k) - p.starts[k]);
             p.widths[k] = shaped(piece, x).layout.lineAt(0).horizontalAdvance();
@@ -378,6 +378,7 @@ int RowGeometry::surroundingStart(const QTextCursor& cursor)
 {
     const int from = std::max(0, cursor.positionInBlock() - SurroundingChars);
     const QTextDocument* doc = cursor.document();
-    const bool inPair = from > 0 && doc->characterAt(cursor.block().position() + from).isLowSurrogate();
+    const bool inPair =
+        from > 0 && doc->characterAt(cursor.block().position() + from).isLowSurrogate();
     return inPair ? from - 1 : from;
 }
