@@ -31,6 +31,7 @@ constexpr char16_t ParagraphSeparator = 0x2029;
 // Characters laid out beyond each side of what is exposed, for glyphs that overhang.
 constexpr qreal Slack = 40;
 constexpr int AutoScrollInterval = 50; // ms
+constexpr int ShapedBlocks = 8;
 
 // The document's layout: rows of one line height, measured by the view. It never lays out a
 // block's QTextLayout, so cursors and edits do not shape the text.
@@ -303,13 +304,16 @@ void DocumentTextEdit::documentChanged(int from, int charsRemoved, int charsAdde
         last = m_doc->lastBlock();
     bool rescan = charsRemoved > 0;
     bool linesChanged = false;
+    int blocks = 0;
     for (;; block = block.next()) {
         const int lines = int(block.text().count(QChar(LineSeparator))) + 1;
         if (block.lineCount() != lines) {
             block.setLineCount(lines);
             linesChanged = true;
         }
-        const int width = m_geometry->blockWidth(block);
+        // Many blocks at once (a page opened, a whole text assigned) are measured roughly.
+        const int width = ++blocks > ShapedBlocks ? m_geometry->blockWidthBound(block)
+                                                  : m_geometry->blockWidth(block);
         const qreal old = blockWidth(block);
         if (old >= m_maxWidth && width < old)
             rescan = true;

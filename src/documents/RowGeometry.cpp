@@ -108,6 +108,7 @@ void RowGeometry::setFont(const QFont& font, qreal tabStop)
     m_maxAdvance = std::max<qreal>(1, QFontMetricsF(font).maxWidth());
     m_shaped.clear();
     m_pieces.clear();
+    m_advances.assign(0x10000, -1.0f);
 }
 
 // ---- rows
@@ -372,6 +373,32 @@ int RowGeometry::blockWidth(const QTextBlock& block) const
         r.start = end + 1;
     }
     return int(std::ceil(widest));
+}
+
+int RowGeometry::blockWidthBound(const QTextBlock& block) const
+{
+    const QFontMetricsF metrics(m_font);
+    const QString text = block.text();
+    qreal x = 0;
+    qreal widest = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u == u'\t') {
+            x = (std::floor(x / m_tabStop) + 1) * m_tabStop;
+        } else if (u == LineSeparator) {
+            widest = std::max(widest, x);
+            x = 0;
+        } else if (QChar::isSurrogate(u)) {
+            x += m_maxAdvance; // a pair counts once, at the widest
+            i += i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode());
+        } else {
+            float& a = m_advances[u];
+            if (a < 0)
+                a = float(metrics.horizontalAdvance(QChar(u)));
+            x += a;
+        }
+    }
+    return int(std::ceil(std::max(widest, x)));
 }
 
 int RowGeometry::surroundingStart(const QTextCursor& cursor)

@@ -57,6 +57,9 @@ public:
     qreal width(const QString& text, int upTo = -1) const;
     // The widest row of a block, in whole pixels.
     int blockWidth(const QTextBlock& block) const;
+    // At least the widest row of a block, from single characters' advances: for changes of
+    // many blocks at once (a page opened), where shaping each would take long.
+    int blockWidthBound(const QTextBlock& block) const;
 
     // Where in the caret's block the text shown to the input method starts: SurroundingChars
     // before the caret, never inside a surrogate pair. Queries and events share it.
@@ -74,6 +77,7 @@ private:
     QFont m_font;
     qreal m_tabStop = 80;
     qreal m_maxAdvance = 1;
+    mutable std::vector<float> m_advances;                 // per BMP character, < 0 until measured
     mutable std::vector<std::unique_ptr<Shaped>> m_shaped; // most recent first
     mutable std::vector<std::shared_ptr<Pieces>> m_pieces; // most recent first
 };
