@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The document's text area read through AT-SPI on a private session bus, as a screen reader
-# reads it: role, text, the caret after typing, the selection after Shift+arrows; and the
-# X PRIMARY selection follows a selection made by keys.
+# reads it: role, text, the caret after typing, the selection after Shift+arrows, the events
+# for typed and deleted text and caret moves; and the X PRIMARY selection follows a selection
+# made by keys.
 # Usage: e2e_screenreader.sh PROGRAM
 set -uo pipefail
 if [ -z "${E2E_PRIVATE_BUS:-}" ]; then
@@ -37,11 +38,26 @@ wait_area() {
 
 wait_area 'a["role"] == "text" and a["editable"] and a["text"] == "<P>abc</P>\n"' \
     "the text area is not an editable text holding the page"
+events="$e2e_work/events"
+/usr/bin/python3 "$here/atspi_events.py" "$app_pid" "$events" 2>"$e2e_work/events.err" &
+listener_pid=$!
+trap 'kill "$listener_pid" "$bus_pid" 2>/dev/null; e2e_cleanup' EXIT
+heard() { grep -qxF -- "$1" "$events" 2>/dev/null; }
+wait_heard() {
+    e2e_until heard "$1" || fail "not heard: '$1'; heard: $(cat "$events" "$e2e_work/events.err")"
+}
+wait_heard ready
 e2e_key ctrl+End
 e2e_type "xyz"
 wait_area 'a["text"] == "<P>abc</P>\nxyz" and a["caret"] == 14' "typing is not read back"
+wait_heard "object:text-changed:insert 11 1 x"
+wait_heard "object:text-changed:insert 13 1 z"
+wait_heard "object:text-caret-moved 14 0 "
 e2e_key shift+Left shift+Left
 wait_area 'a["selections"] == [[12, 14]] and a["caret"] == 12' "the selection is not read back"
 primary_is() { [ "$(xclip -o -selection primary 2>/dev/null)" = "$1" ]; }
 e2e_until primary_is yz || fail "PRIMARY does not hold the selection made by keys"
+e2e_key BackSpace
+wait_heard "object:text-changed:delete 12 2 yz"
+wait_area 'a["text"] == "<P>abc</P>\nx" and a["caret"] == 12' "the deletion is not read back"
 echo "e2e: a screen reader reads the text area, its caret and its selection"
