@@ -887,9 +887,9 @@ QImage ownRendering(DocumentTextEdit* edit)
 }
 
 // The same text in a view filled afresh, at the same size, caret and scroll position.
-QImage freshlyFilled(Module1& module, DocumentTextEdit* edit)
+QImage freshlyFilled(DocumentTextEdit* edit)
 {
-    DocumentTextEdit fresh(module, nullptr);
+    DocumentTextEdit fresh(nullptr);
     fresh.setFont(edit->font());
     fresh.setPalette(edit->palette());
     fresh.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -969,7 +969,7 @@ void TestDocument::screenShowsWhatTheDocumentHolds()
                  qPrintable(step));
     }
     edit->clearFocus(); // no caret in either picture
-    const QImage expected = freshlyFilled(f.module, edit);
+    const QImage expected = freshlyFilled(edit);
     QVERIFY(!expected.isNull());
     QTRY_COMPARE(onScreen(edit), expected);
 }

@@ -96,8 +96,7 @@ QString withPlainLineEnds(QString text)
 
 } // namespace
 
-DocumentTextEdit::DocumentTextEdit(QWidget* parent)
-    : QAbstractScrollArea(parent)
+DocumentTextEdit::DocumentTextEdit(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setObjectName(QStringLiteral("txtText"));
     setAttribute(Qt::WA_InputMethodEnabled);
