@@ -4,8 +4,10 @@
 #include "documents/ActiveText.h"
 #include "documents/TextArea.h"
 #include "documents/frmDocument.h"
+#include "markup/TableWriter.h"
 #include "platform/Twips.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -15,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextLayout>
 
@@ -52,6 +55,14 @@ private slots:
     void longRowDrawnAsLaidOutWhole_data();
     void longRowDrawnAsLaidOutWhole();
     void droppedTextGoesWhereDropped();
+    void inputMethodSelectsWhatItNamed_data();
+    void inputMethodSelectsWhatItNamed();
+    void clicksSelectWordsAndRows_data();
+    void clicksSelectWordsAndRows();
+    void selectionScrollsWhileHeldOutside();
+    void screenReaderReadsTheText();
+    void screenShowsWhatTheDocumentHolds_data();
+    void screenShowsWhatTheDocumentHolds();
 };
 
 namespace
@@ -586,6 +597,381 @@ void TestDocument::droppedTextGoesWhereDropped()
     QCOMPARE(area.selStart(), at + 4);
     f.trigger("mnuEditUndo");
     QCOMPARE(area.text(), text);
+}
+
+void TestDocument::inputMethodSelectsWhatItNamed_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("caret");
+    QString digits;
+    for (int i = 0; i < 3000; ++i)
+        digits += QChar(u'0' + i % 10);
+    QTest::newRow("short line") << QStringLiteral("かな漢字変換") << 4;
+    QTest::newRow("long line, caret near its end") << digits << 2990;
+    QTest::newRow("long line, caret past the window") << digits << 600;
+    const char32_t wide = 0x20B9F;
+    QString pairs;
+    while (pairs.size() < 1200)
+        pairs += QString::fromUcs4(&wide, 1) + QStringLiteral("あ");
+    // 513 characters before the caret: the window would start inside a surrogate pair.
+    QTest::newRow("window edge at a surrogate pair") << pairs << 513 + 1;
+}
+
+void TestDocument::inputMethodSelectsWhatItNamed()
+{
+    QFETCH(QString, line);
+    QFETCH(int, caret);
+    MainFixture f;
+    frmDocument* doc = shownDocument(f, line + QStringLiteral("\r\nnext"));
+    DocumentTextEdit* edit = doc->txtText;
+    TextArea area(edit);
+    area.setSelStart(caret);
+    // Reconversion: the input method selects the two characters before the caret, in the
+    // terms of the text it was shown.
+    const QString shown = edit->inputMethodQuery(Qt::ImSurroundingText).toString();
+    const int at = edit->inputMethodQuery(Qt::ImCursorPosition).toInt();
+    QCOMPARE(shown.mid(at - 2, 2), line.mid(caret - 2, 2));
+    QInputMethodEvent select(QString(), {{QInputMethodEvent::Selection, at - 2, 2, {}}});
+    QApplication::sendEvent(edit, &select);
+    QCOMPARE(area.selStart(), caret - 2);
+    QCOMPARE(area.selectedText(), line.mid(caret - 2, 2));
+}
+
+namespace
+{
+
+// A click, a double click or a triple click at a point, as the platform sends them.
+void clicks(QWidget* viewport, const QPoint& at, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        if (i == 1) {
+            QMouseEvent twice(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at),
+                              Qt::LeftButton, Qt::LeftButton, {});
+            QApplication::sendEvent(viewport, &twice);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    }
+}
+
+QPoint pointOf(DocumentTextEdit* edit, int position)
+{
+    TextArea area(edit);
+    const int start = area.selStart();
+    const int length = area.selLength();
+    area.setSelStart(position);
+    const QPoint point = edit->cursorRect().center();
+    area.setSelStart(start);
+    area.setSelLength(length);
+    return point;
+}
+
+void dragTo(QWidget* viewport, const QPoint& at)
+{
+    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     {});
+    QApplication::sendEvent(viewport, &move);
+}
+
+} // namespace
+
+void TestDocument::clicksSelectWordsAndRows_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("clickAt");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("thenClickAt"); // -1: none
+    QTest::addColumn<int>("dragTo");      // -1: none
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<int>("caret");
+    const QString text = QStringLiteral("abc def\r\nxyz uvw\r\nlast");
+    QTest::newRow("double click selects a word") << text << 5 << 2 << -1 << -1 << "def" << 7;
+    QTest::newRow("triple click takes the line break")
+        << text << 5 << 3 << -1 << -1 << "abc def\r\n"
+        << 9;
+    QTest::newRow("triple click on the last line") << text << 20 << 3 << -1 << -1 << "last" << 22;
+    QTest::newRow("triple click on a soft line")
+        << QStringLiteral("ab cd\nef") << 1 << 3 << -1 << -1 << "ab cd\n"
+        << 6;
+    QTest::newRow("click away after a double click")
+        << text << 5 << 2 << 11 << -1 << QString() << 11;
+    QTest::newRow("double click then drag on by words")
+        << text << 1 << 2 << -1 << 5 << "abc def" << 7;
+    QTest::newRow("double click then drag back by words")
+        << text << 13 << 2 << -1 << 5 << "def\r\nxyz uvw" << 4;
+    QTest::newRow("triple click then drag down by lines")
+        << text << 1 << 3 << -1 << 11 << "abc def\r\nxyz uvw\r\n"
+        << 18;
+}
+
+void TestDocument::clicksSelectWordsAndRows()
+{
+    QFETCH(QString, text);
+    QFETCH(int, clickAt);
+    QFETCH(int, count);
+    QFETCH(int, thenClickAt);
+    QFETCH(int, dragTo);
+    QFETCH(QString, selected);
+    QFETCH(int, caret);
+    MainFixture f;
+    DocumentTextEdit* edit = shownDocument(f, text)->txtText;
+    TextArea area(edit);
+    QWidget* viewport = edit->viewport();
+    const QPoint at = pointOf(edit, clickAt);
+    if (dragTo >= 0) {
+        // The last click is held while the mouse moves.
+        clicks(viewport, at, count - 1);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        if (count == 2) {
+            QMouseEvent twice(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at),
+                              Qt::LeftButton, Qt::LeftButton, {});
+            QApplication::sendEvent(viewport, &twice);
+        }
+        const QPoint to = pointOf(edit, dragTo);
+        ::dragTo(viewport, to);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    } else {
+        clicks(viewport, at, count);
+    }
+    if (thenClickAt >= 0)
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, pointOf(edit, thenClickAt));
+    QCOMPARE(area.selectedText(), selected);
+    const QTextCursor cursor = edit->textCursor();
+    QCOMPARE(TextArea(edit).selStart() +
+                 (cursor.position() > cursor.anchor() ? area.selLength() : 0),
+             caret);
+}
+
+void TestDocument::selectionScrollsWhileHeldOutside()
+{
+    MainFixture f;
+    QString text;
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("行 %1\r\n").arg(i);
+    DocumentTextEdit* edit = shownDocument(f, text)->txtText;
+    QWidget* viewport = edit->viewport();
+    QScrollBar* v = edit->verticalScrollBar();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(10, 10));
+    // One move to below the area, then the mouse stays there.
+    dragTo(viewport, QPoint(10, viewport->height() + 10));
+    const int first = v->value();
+    QTRY_VERIFY(v->value() >= first + 5);
+    QVERIFY(edit->textCursor().position() >= v->value());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(10, viewport->height() + 10));
+}
+
+namespace
+{
+
+// The accessibility events the view sends, as "kind offset text".
+QStringList& accessibleEvents()
+{
+    static QStringList events;
+    return events;
+}
+
+void recordAccessibleEvent(QAccessibleEvent* event)
+{
+    QString e;
+    switch (event->type()) {
+    case QAccessible::TextInserted:
+        e = QStringLiteral("insert %1 %2")
+                .arg(static_cast<QAccessibleTextInsertEvent*>(event)->changePosition())
+                .arg(static_cast<QAccessibleTextInsertEvent*>(event)->textInserted());
+        break;
+    case QAccessible::TextRemoved:
+        e = QStringLiteral("remove %1 %2")
+                .arg(static_cast<QAccessibleTextRemoveEvent*>(event)->changePosition())
+                .arg(static_cast<QAccessibleTextRemoveEvent*>(event)->textRemoved());
+        break;
+    case QAccessible::TextUpdated: {
+        auto* u = static_cast<QAccessibleTextUpdateEvent*>(event);
+        e = QStringLiteral("update %1 %2 %3")
+                .arg(u->changePosition())
+                .arg(u->textRemoved(), u->textInserted());
+        break;
+    }
+    case QAccessible::TextCaretMoved:
+        e = QStringLiteral("caret %1")
+                .arg(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
+        break;
+    case QAccessible::TextSelectionChanged: {
+        auto* s = static_cast<QAccessibleTextSelectionEvent*>(event);
+        e = QStringLiteral("selection %1 %2").arg(s->selectionStart()).arg(s->selectionEnd());
+        break;
+    }
+    default:
+        e = QStringLiteral("other %1").arg(int(event->type()));
+    }
+    accessibleEvents().append(e);
+}
+
+} // namespace
+
+void TestDocument::screenReaderReadsTheText()
+{
+    MainFixture f;
+    DocumentTextEdit* edit = shownDocument(f, QStringLiteral("ab\r\nかな"))->txtText;
+    // A listener, as a screen reader's bridge would be.
+    QAccessible::installRootObjectHandler([](QObject*) {});
+    QAccessible::installUpdateHandler(recordAccessibleEvent);
+    QAccessible::setActive(true);
+    // Events flow only where the platform has an accessibility bridge (not offscreen).
+    const bool events = QAccessible::isActive();
+    const auto sent = [events](const QString& e) {
+        return !events || accessibleEvents().contains(e);
+    };
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(edit);
+    QVERIFY(a);
+    QCOMPARE(a->role(), QAccessible::EditableText);
+    QVERIFY(a->state().editable);
+    QVERIFY(a->state().multiLine);
+    QAccessibleTextInterface* text = a->textInterface();
+    QVERIFY(text);
+    QVERIFY(a->editableTextInterface());
+    QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("ab\nかな"));
+
+    TextArea(edit).setSelStart(5); // after "ab", CR LF and "か"
+    accessibleEvents().clear();
+    typeText(edit, QStringLiteral("x"));
+    QCOMPARE(text->cursorPosition(), 5);
+    QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("ab\nかxな"));
+    QVERIFY2(sent(QStringLiteral("insert 4 x")), qPrintable(accessibleEvents().join('|')));
+    QVERIFY(sent(QStringLiteral("caret 5")));
+    accessibleEvents().clear();
+    QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(start, 3);
+    QCOMPARE(end, 5);
+    QVERIFY(sent(QStringLiteral("selection 3 5")));
+    accessibleEvents().clear();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QVERIFY2(sent(QStringLiteral("remove 3 かx")), qPrintable(accessibleEvents().join('|')));
+    // Text by line and a character's place on screen.
+    int lineStart = -1;
+    int lineEnd = -1;
+    QCOMPARE(text->textAtOffset(1, QAccessible::LineBoundary, &lineStart, &lineEnd),
+             QStringLiteral("ab\n"));
+    const QRect rect = text->characterRect(1);
+    QCOMPARE(text->offsetAtPoint(rect.center() - QPoint(rect.width() / 4, 0)), 1);
+    // Editing through the interface is one undoable edit.
+    a->editableTextInterface()->replaceText(0, 2, QStringLiteral("<P>"));
+    QCOMPARE(TextArea(edit).text(), QStringLiteral("<P>\r\nな"));
+    QAccessible::setActive(false);
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::installRootObjectHandler(nullptr);
+}
+
+namespace
+{
+
+// What the screen shows of the view: the window's backing store, not a fresh rendering.
+QImage onScreen(DocumentTextEdit* edit)
+{
+    QWidget* viewport = edit->viewport();
+    const QPoint at = viewport->mapTo(viewport->window(), QPoint());
+    return viewport->screen()
+        ->grabWindow(viewport->window()->winId(), at.x(), at.y(), viewport->width(),
+                     viewport->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage ownRendering(DocumentTextEdit* edit)
+{
+    return edit->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The same text in a view filled afresh, at the same size, caret and scroll position.
+QImage freshlyFilled(DocumentTextEdit* edit)
+{
+    DocumentTextEdit fresh(nullptr);
+    fresh.setFont(edit->font());
+    fresh.setPalette(edit->palette());
+    fresh.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    fresh.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    fresh.resize(edit->size());
+    fresh.setFocusPolicy(Qt::NoFocus);
+    fresh.show();
+    if (!QTest::qWaitForWindowExposed(&fresh))
+        return {};
+    TextArea(&fresh).setText(TextArea(edit).text());
+    fresh.setTextCursor(QTextCursor(fresh.document()));
+    QTextCursor cursor(fresh.document());
+    cursor.setPosition(edit->textCursor().anchor());
+    cursor.setPosition(edit->textCursor().position(), QTextCursor::KeepAnchor);
+    fresh.setTextCursor(cursor);
+    fresh.verticalScrollBar()->setValue(edit->verticalScrollBar()->value());
+    fresh.horizontalScrollBar()->setValue(edit->horizontalScrollBar()->value());
+    return fresh.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+void TestDocument::screenShowsWhatTheDocumentHolds_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("undo of a written table") << QStringList{"table", "undo"};
+    QTest::newRow("redo of a written table") << QStringList{"table", "undo", "redo"};
+    QTest::newRow("a letter typed after the undo") << QStringList{"table", "undo", "type"};
+    QTest::newRow("a command assigns a shorter text") << QStringList{"table", "assign"};
+    QTest::newRow("a command removes lines") << QStringList{"lines", "cut middle"};
+    QTest::newRow("undo of removed lines") << QStringList{"lines", "cut middle", "undo"};
+    QTest::newRow("a command joins soft lines") << QStringList{"soft", "join"};
+}
+
+void TestDocument::screenShowsWhatTheDocumentHolds()
+{
+    QFETCH(QStringList, steps);
+    MainFixture f;
+    f.showActive();
+    f.main->resize(900, 700); // room for the whole child window
+    DocumentTextEdit* edit = nullptr;
+    for (const QString& step : steps) {
+        if (step == "table") {
+            const markup::CellText cell = [](int, int) { return QStringLiteral("セル"); };
+            edit = markup::WriteTableMarkup(*f.main, QStringLiteral("1"), 1, 1, cell)->txtText;
+            f.activeChild()->resize(600, 300);
+        } else if (step == "lines" || step == "soft") {
+            QString text;
+            for (int i = 0; i < 12; ++i)
+                text +=
+                    QStringLiteral("行 %1 <P>本文</P>").arg(i) + (step == "soft" ? "\n" : "\r\n");
+            edit = f.newDocument(text)->txtText;
+            f.activeChild()->resize(600, 300);
+        } else if (step == "undo" || step == "redo") {
+            if (step == "undo")
+                f.trigger("mnuEditUndo");
+            else
+                edit->redo();
+        } else if (step == "type") {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A);
+        } else if (step == "assign") {
+            TextArea(edit).setText(QStringLiteral("<P>"));
+        } else if (step == "cut middle") {
+            TextArea area(edit);
+            area.setSelStart(30);
+            area.setSelLength(200);
+            area.setSelectedText(QString());
+        } else if (step == "join") {
+            QTextCursor cursor(edit->document());
+            cursor.setPosition(3);
+            cursor.setPosition(60, QTextCursor::KeepAnchor);
+            cursor.insertText(QStringLiteral("x"));
+        }
+        // Each step reaches the screen before the next one.
+        QVERIFY2(QTest::qWaitFor([edit] { return onScreen(edit) == ownRendering(edit); }),
+                 qPrintable(step));
+    }
+    edit->clearFocus(); // no caret in either picture
+    const QImage expected = freshlyFilled(edit);
+    QVERIFY(!expected.isNull());
+    QTRY_COMPARE(onScreen(edit), expected);
 }
 
 QUILLMERE_TEST_MAIN(TestDocument)

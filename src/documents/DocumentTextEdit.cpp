@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documents/DocumentTextEdit.h"
 
+#include "documents/DocumentTextAccessible.h"
+#include "documents/RowGeometry.h"
 #include "documents/TextColouring.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -25,13 +28,10 @@ namespace
 
 constexpr char16_t LineSeparator = 0x2028;
 constexpr char16_t ParagraphSeparator = 0x2029;
-// Rows longer than this are laid out only where they are on screen.
-constexpr int WholeRowLimit = 400;
 // Characters laid out beyond each side of what is exposed, for glyphs that overhang.
 constexpr qreal Slack = 40;
-// How much text around the caret the input method sees.
-constexpr int SurroundingChars = 512;
-constexpr int MarkStep = 64;
+constexpr int AutoScrollInterval = 50; // ms
+constexpr int ShapedBlocks = 8;
 
 // The document's layout: rows of one line height, measured by the view. It never lays out a
 // block's QTextLayout, so cursors and edits do not shape the text.
@@ -96,8 +96,7 @@ QString withPlainLineEnds(QString text)
 
 } // namespace
 
-DocumentTextEdit::DocumentTextEdit(QWidget* parent)
-    : QAbstractScrollArea(parent), m_advances(0x10000, -1.0f)
+DocumentTextEdit::DocumentTextEdit(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setObjectName(QStringLiteral("txtText"));
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -108,12 +107,14 @@ DocumentTextEdit::DocumentTextEdit(QWidget* parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     m_doc = new QTextDocument(this);
+    m_geometry = std::make_unique<RowGeometry>(m_doc);
     m_doc->setUndoRedoEnabled(true);
     m_margin = qRound(m_doc->documentMargin());
     updateFont();
     m_doc->setDocumentLayout(new RowLayout(m_doc, this));
     m_cursor = QTextCursor(m_doc);
     documentChanged(0, 0, m_doc->characterCount());
+    DocumentTextAccessible::install();
 }
 
 DocumentTextEdit::~DocumentTextEdit()
@@ -202,51 +203,31 @@ void DocumentTextEdit::selectAll()
     const QTextCursor old = m_cursor;
     m_cursor.select(QTextCursor::Document);
     cursorChanged(old);
+    selectionToPrimary();
+}
+
+void DocumentTextEdit::selectionToPrimary()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (m_cursor.hasSelection() && clipboard->supportsSelection())
+        clipboard->setText(withPlainLineEnds(m_cursor.selectedText()), QClipboard::Selection);
 }
 
 // ---- rows and x positions
 
-DocumentTextEdit::Row DocumentTextEdit::rowAt(int row) const
+RowGeometry::Row DocumentTextEdit::rowAt(int row) const
 {
-    Row r;
-    r.block = m_doc->findBlockByLineNumber(row);
-    if (!r.block.isValid())
-        r.block = m_doc->lastBlock();
-    r.marks = marksFor(r.block);
-    r.text = r.marks ? r.marks->text : r.block.text();
-    int segment = row - r.block.firstLineNumber();
-    int start = 0;
-    while (segment > 0) {
-        const int at = int(r.text.indexOf(QChar(LineSeparator), start));
-        if (at < 0)
-            break;
-        start = at + 1;
-        --segment;
-    }
-    const int end = int(r.text.indexOf(QChar(LineSeparator), start));
-    r.start = start;
-    r.end = end < 0 ? int(r.text.size()) : end;
-    return r;
+    return m_geometry->row(row);
 }
 
 int DocumentTextEdit::rowOfPosition(int position) const
 {
-    const QTextBlock block = m_doc->findBlock(position);
-    if (!block.isValid())
-        return std::max(0, rowCount() - 1);
-    int row = block.firstLineNumber();
-    if (block.lineCount() > 1) {
-        const QString text = block.text();
-        const int upTo = std::min(int(text.size()), position - block.position());
-        for (int i = 0; i < upTo; ++i)
-            row += text.at(i) == QChar(LineSeparator);
-    }
-    return row;
+    return m_geometry->rowOf(position);
 }
 
 int DocumentTextEdit::rowCount() const
 {
-    return std::max(1, m_doc->lineCount());
+    return m_geometry->rowCount();
 }
 
 int DocumentTextEdit::firstVisibleRow() const
@@ -265,126 +246,24 @@ int DocumentTextEdit::visibleRows() const
     return std::max(1, (viewport()->height() - m_margin) / m_lineHeight);
 }
 
-qreal DocumentTextEdit::advance(char32_t c) const
-{
-    // Surrogates, tabs and soft breaks are never cached: the walk treats them apart.
-    if (c < 0x10000 && !QChar::isSurrogate(c) && c != u'\t' && c != LineSeparator) {
-        float& a = m_advances[c];
-        if (a < 0)
-            a = float(QFontMetricsF(font()).horizontalAdvance(QString(QChar(char16_t(c)))));
-        return a;
-    }
-    return QFontMetricsF(font()).horizontalAdvance(QString::fromUcs4(&c, 1));
-}
-
-qreal DocumentTextEdit::xAfter(const QString& text, int from, int to, qreal x) const
-{
-    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
-    const int n = int(text.size());
-    int i = from;
-    // Inside a surrogate pair counts as after it, so walks that meet there agree.
-    if (i > 0 && i < n && QChar::isLowSurrogate(s[i]) && QChar::isHighSurrogate(s[i - 1]))
-        ++i;
-    const float* advances = m_advances.data();
-    for (; i < to; ++i) {
-        const char16_t u = s[i];
-        const float a = advances[u];
-        if (a >= 0) {
-            x += a;
-        } else if (u == u'\t') {
-            x = (std::floor(x / m_tabStop) + 1) * m_tabStop;
-        } else if (u == LineSeparator) {
-            x = 0; // a new row
-        } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
-            x += advance(QChar::surrogateToUcs4(u, s[i + 1]));
-            ++i;
-        } else {
-            x += advance(u);
-        }
-    }
-    return x;
-}
-
-std::shared_ptr<const DocumentTextEdit::Marks>
-DocumentTextEdit::marksFor(const QTextBlock& block) const
-{
-    if (block.length() - 1 <= WholeRowLimit)
-        return nullptr;
-    for (const auto& cached : m_marks) {
-        if (cached && cached->serial == m_serial && cached->block == block.blockNumber())
-            return cached;
-    }
-    auto marks = std::make_shared<Marks>();
-    marks->serial = m_serial;
-    marks->block = block.blockNumber();
-    marks->text = block.text();
-    const int n = int(marks->text.size());
-    marks->x.reserve(n / MarkStep + 1);
-    qreal x = 0;
-    for (int i = 0; i <= n; i += MarkStep) {
-        x = i == 0 ? 0 : xAfter(marks->text, i - MarkStep, i, x);
-        marks->x.push_back(x);
-    }
-    m_marks[m_nextMarks] = marks;
-    m_nextMarks = (m_nextMarks + 1) % int(std::size(m_marks));
-    return marks;
-}
-
-qreal DocumentTextEdit::xAt(const Row& r, int i) const
-{
-    i = std::clamp(i, r.start, r.end);
-    if (!r.marks)
-        return xAfter(r.text, r.start, i, 0);
-    // A mark before the row's start is fine: the soft break between sets x back to 0.
-    const int k = i / MarkStep;
-    return xAfter(r.text, k * MarkStep, i, r.marks->x[size_t(k)]);
-}
-
-int DocumentTextEdit::indexAtX(const Row& r, qreal target, bool nearest) const
-{
-    int i = r.start;
-    qreal x = 0;
-    if (r.marks) {
-        // Within a row x only grows: the last mark at or before the target.
-        int lo = (r.start + MarkStep - 1) / MarkStep;
-        int hi = r.end / MarkStep;
-        const std::vector<qreal>& marks = r.marks->x;
-        if (lo <= hi && marks[size_t(lo)] <= target) {
-            while (lo < hi) {
-                const int mid = (lo + hi + 1) / 2;
-                if (marks[size_t(mid)] <= target)
-                    lo = mid;
-                else
-                    hi = mid - 1;
-            }
-            i = lo * MarkStep;
-            x = marks[size_t(lo)];
-            if (i > r.start && i < r.end && r.text.at(i).isLowSurrogate() &&
-                r.text.at(i - 1).isHighSurrogate())
-                ++i;
-        }
-    }
-    while (i < r.end) {
-        const int step =
-            r.text.at(i).isHighSurrogate() && i + 1 < r.end && r.text.at(i + 1).isLowSurrogate()
-                ? 2
-                : 1;
-        const qreal next = xAfter(r.text, i, i + step, x);
-        if (nearest ? target < (x + next) / 2 : next > target)
-            return i;
-        x = next;
-        i += step;
-    }
-    return r.end;
-}
-
 qreal DocumentTextEdit::cursorX(int position) const
 {
     const Row r = rowAt(rowOfPosition(position));
-    qreal x = xAt(r, position - r.block.position());
+    qreal x = m_geometry->x(r, position - r.block.position());
     if (!m_preedit.isEmpty() && position == m_cursor.position())
-        x = xAfter(m_preedit, 0, m_preeditCursor, x);
+        x += m_geometry->width(m_preedit, m_preeditCursor);
     return x;
+}
+
+QRect DocumentTextEdit::positionRect(int position) const
+{
+    const Row r = rowAt(rowOfPosition(position));
+    const int inBlock = position - r.block.position();
+    const qreal x = m_geometry->x(r, inBlock);
+    const qreal next = inBlock < r.end ? m_geometry->x(r, inBlock + 1) : x;
+    const int left = qFloor(std::min(x, next)) + m_margin - horizontalScrollBar()->value();
+    const int width = std::max(1, qCeil(std::abs(next - x)));
+    return QRect(left, rowTop(rowOfPosition(position)), width, m_lineHeight);
 }
 
 QRect DocumentTextEdit::cursorRect() const
@@ -393,14 +272,14 @@ QRect DocumentTextEdit::cursorRect() const
     return QRect(x, rowTop(rowOfPosition(m_cursor.position())), 1, m_lineHeight);
 }
 
-int DocumentTextEdit::hitTest(const QPoint& p) const
+int DocumentTextEdit::positionAt(const QPoint& p) const
 {
     const int first = firstVisibleRow();
     const int y = p.y() - (first == 0 ? m_margin : 0);
     const int row = std::clamp(first + (y < 0 ? -1 : y / m_lineHeight), 0, rowCount() - 1);
     const Row r = rowAt(row);
     const qreal x = p.x() + horizontalScrollBar()->value() - m_margin;
-    return r.block.position() + indexAtX(r, x, true);
+    return r.block.position() + m_geometry->index(r, x);
 }
 
 qreal DocumentTextEdit::blockWidth(const QTextBlock& block) const
@@ -415,7 +294,6 @@ void DocumentTextEdit::documentChanged(int from, int charsRemoved, int charsAdde
 {
     if (!m_doc)
         return;
-    const int rowsBefore = rowCount();
     QTextBlock block = m_doc->findBlock(from);
     if (!block.isValid())
         block = m_doc->lastBlock();
@@ -425,28 +303,16 @@ void DocumentTextEdit::documentChanged(int from, int charsRemoved, int charsAdde
         last = m_doc->lastBlock();
     bool rescan = charsRemoved > 0;
     bool linesChanged = false;
-    ++m_serial;
+    int blocks = 0;
     for (;; block = block.next()) {
-        Row r;
-        r.block = block;
-        r.marks = marksFor(block);
-        r.text = r.marks ? r.marks->text : block.text();
-        int lines = 1;
-        qreal widest = 0;
-        for (;;) {
-            const int end = int(r.text.indexOf(QChar(LineSeparator), r.start));
-            r.end = end < 0 ? int(r.text.size()) : end;
-            widest = std::max(widest, xAt(r, r.end));
-            if (end < 0)
-                break;
-            ++lines;
-            r.start = end + 1;
-        }
+        const int lines = int(block.text().count(QChar(LineSeparator))) + 1;
         if (block.lineCount() != lines) {
             block.setLineCount(lines);
             linesChanged = true;
         }
-        const int width = qCeil(widest);
+        // Many blocks at once (a page opened, a whole text assigned) are measured roughly.
+        const int width = ++blocks > ShapedBlocks ? m_geometry->blockWidthBound(block)
+                                                  : m_geometry->blockWidth(block);
         const qreal old = blockWidth(block);
         if (old >= m_maxWidth && width < old)
             rescan = true;
@@ -462,10 +328,61 @@ void DocumentTextEdit::documentChanged(int from, int charsRemoved, int charsAdde
             m_maxWidth = std::max(m_maxWidth, blockWidth(b));
     }
     updateScrollBars();
-    if (linesChanged || rowCount() != rowsBefore)
+    // The document counts its rows after the change already: the count before is ours.
+    if (linesChanged || rowCount() != m_rows)
         updateRows(firstRow, std::numeric_limits<int>::max() / 2);
     else
         updateRows(firstRow, lastRow);
+    m_rows = rowCount();
+    if (QAccessible::isActive())
+        tellAccessibility(from, charsRemoved, charsAdded);
+}
+
+QString DocumentTextEdit::accessibleText(int from, int to) const
+{
+    QTextCursor c(m_doc);
+    c.setPosition(from);
+    c.setPosition(to < 0 ? m_doc->characterCount() - 1 : to, QTextCursor::KeepAnchor);
+    return withPlainLineEnds(c.selectedText());
+}
+
+void DocumentTextEdit::tellAccessibility(int from, int charsRemoved, int charsAdded)
+{
+    // The document keeps no removed text: a copy kept while a screen reader listens does.
+    const int n = m_doc->characterCount() - 1;
+    from = std::clamp(from, 0, n);
+    QString inserted = accessibleText(from, std::clamp(from + charsAdded, from, n));
+    QString removed;
+    if (m_accessibleCopy && from <= int(m_accessibleCopy->size())) {
+        const int length = std::clamp(charsRemoved, 0, int(m_accessibleCopy->size()) - from);
+        removed = m_accessibleCopy->mid(from, length);
+        m_accessibleCopy->replace(from, length, inserted);
+    }
+    if (!m_accessibleCopy || m_accessibleCopy->size() != n)
+        m_accessibleCopy = accessibleText();
+    // Only what really changed: edits report whole blocks.
+    qsizetype same = 0;
+    while (same < removed.size() && same < inserted.size() && removed[same] == inserted[same])
+        ++same;
+    removed.remove(0, same);
+    inserted.remove(0, same);
+    while (!removed.isEmpty() && !inserted.isEmpty() && removed.back() == inserted.back()) {
+        removed.chop(1);
+        inserted.chop(1);
+    }
+    const int at = from + int(same);
+    if (removed.isEmpty() && inserted.isEmpty())
+        return;
+    if (removed.isEmpty()) {
+        QAccessibleTextInsertEvent event(this, at, inserted);
+        QAccessible::updateAccessibility(&event);
+    } else if (inserted.isEmpty()) {
+        QAccessibleTextRemoveEvent event(this, at, removed);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(this, at, removed, inserted);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void DocumentTextEdit::updateRows(int firstRow, int lastRow)
@@ -488,7 +405,7 @@ void DocumentTextEdit::updateScrollBars()
     v->setSingleStep(1);
     QScrollBar* h = horizontalScrollBar();
     // Room for the input method's composition, which may run past the longest line.
-    const qreal preedit = m_preedit.isEmpty() ? 0 : xAfter(m_preedit, 0, int(m_preedit.size()), 0);
+    const qreal preedit = m_geometry->width(m_preedit);
     const int width = qCeil(m_maxWidth + preedit) + 2 * m_margin + 1;
     h->setRange(0, std::max(0, width - viewport()->width()));
     h->setPageStep(viewport()->width());
@@ -511,6 +428,16 @@ void DocumentTextEdit::cursorChanged(const QTextCursor& old, bool keepDesiredX)
     ensureCursorVisible();
     restartBlink();
     updateMicroFocus();
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent moved(this, m_cursor.position());
+        QAccessible::updateAccessibility(&moved);
+        if (old.isNull() || old.selectionStart() != m_cursor.selectionStart() ||
+            old.selectionEnd() != m_cursor.selectionEnd()) {
+            QAccessibleTextSelectionEvent selected(this, m_cursor.selectionStart(),
+                                                   m_cursor.selectionEnd());
+            QAccessible::updateAccessibility(&selected);
+        }
+    }
 }
 
 void DocumentTextEdit::ensureCursorVisible()
@@ -564,25 +491,11 @@ void DocumentTextEdit::paintRow(QPainter& painter, int row, const QRect& exposed
     const bool preedit = caretHere && !m_preedit.isEmpty();
 
     // The characters to lay out: all of a short row, the exposed part of a long one.
-    int a = r.start;
-    int b = r.end;
-    qreal xa = 0;
-    if (r.end - r.start > WholeRowLimit) {
-        const qreal left = exposed.left() + hscroll - m_margin - Slack;
-        qreal right = exposed.right() + 1 + hscroll - m_margin + Slack;
-        if (preedit && caret < r.end)
-            right += xAfter(m_preedit, 0, int(m_preedit.size()), 0);
-        a = indexAtX(r, left, false);
-        // Combining marks stay with their base character.
-        while (a > r.start && r.text.at(a).isMark())
-            --a;
-        b = std::min(r.end, indexAtX(r, right, false) + 2);
-        while (b < r.end && (r.text.at(b).isMark() || r.text.at(b).isLowSurrogate()))
-            ++b;
-        xa = xAt(r, a);
-        if (preedit && caret < a)
-            xa = xAfter(m_preedit, 0, int(m_preedit.size()), xa);
-    }
+    const qreal preeditWidth = preedit ? m_geometry->width(m_preedit) : 0;
+    const qreal left = exposed.left() + hscroll - m_margin - Slack;
+    const qreal right = exposed.right() + 1 + hscroll - m_margin + Slack;
+    const auto [a, b, x0] = m_geometry->span(r, left, right + (caret < r.end ? preeditWidth : 0));
+    const qreal xa = x0 + (preedit && caret < a ? preeditWidth : 0);
     const bool preeditInWindow = preedit && caret >= a && caret <= b;
     QString text = r.text.mid(a, b - a);
     const int preeditAt = caret - a;
@@ -596,20 +509,7 @@ void DocumentTextEdit::paintRow(QPainter& painter, int row, const QRect& exposed
     };
 
     QTextLayout layout(text, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTabStopDistance(m_tabStop);
-    if (xa > 0 && text.contains(u'\t')) {
-        // Tab stops count from the row's start, the layout's from the window's: explicit stops
-        // put the window's tabs where the whole row has them.
-        const qreal shift = std::fmod(xa, m_tabStop);
-        const qreal width = xAt(r, b) - xa + xAfter(m_preedit, 0, int(m_preedit.size()), 0);
-        QList<QTextOption::Tab> stops;
-        for (qreal at = m_tabStop - shift; at <= width + 2 * m_tabStop; at += m_tabStop)
-            stops.append(QTextOption::Tab(at, QTextOption::LeftTab));
-        option.setTabs(stops);
-    }
-    layout.setTextOption(option);
+    layout.setTextOption(m_geometry->option(xa, int(text.size())));
     QList<QTextLayout::FormatRange> formats;
     if (m_colouring) {
         for (QTextLayout::FormatRange f : m_colouring->formats(r.block, a, b - a)) {
@@ -705,8 +605,7 @@ void DocumentTextEdit::updateFont()
     const QFontMetricsF fm(font());
     qreal height = fm.ascent() + fm.descent() + std::max<qreal>(0, fm.leading());
     m_lineHeight = std::max(1, qCeil(height) + (fm.leading() < 0 ? qCeil(fm.leading()) : 0));
-    std::fill(m_advances.begin(), m_advances.end(), -1.0f);
-    ++m_serial;
+    m_geometry->setFont(font(), m_tabStop);
     m_doc->setDefaultFont(font());
     m_maxWidth = 0;
     if (!m_cursor.isNull()) // set up: the layout is in place
@@ -758,7 +657,7 @@ void DocumentTextEdit::moveVertically(int rows, QTextCursor::MoveMode mode)
         m_cursor.movePosition(rows < 0 ? QTextCursor::Start : QTextCursor::End, mode);
     else if (target != row) {
         const Row r = rowAt(target);
-        m_cursor.setPosition(r.block.position() + indexAtX(r, m_desiredX, true), mode);
+        m_cursor.setPosition(r.block.position() + m_geometry->index(r, m_desiredX), mode);
     }
     cursorChanged(old, true);
 }
@@ -874,6 +773,7 @@ void DocumentTextEdit::keyPressEvent(QKeyEvent* event)
         m_cursor.insertBlock();
         cursorChanged(old);
     } else if (handleMoveKey(event)) {
+        selectionToPrimary();
     } else if (typedText(event)) {
         m_cursor.insertText(event->text());
         cursorChanged(old);
@@ -887,13 +787,16 @@ void DocumentTextEdit::keyPressEvent(QKeyEvent* event)
 void DocumentTextEdit::mousePressEvent(QMouseEvent* event)
 {
     const QTextCursor old = m_cursor;
-    const int at = hitTest(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && m_tripleClick.isActive()) {
-        // A third click selects the row.
+    const QPoint point = event->position().toPoint();
+    const int at = positionAt(point);
+    m_unit = Unit::Character;
+    if (event->button() == Qt::LeftButton && m_tripleClick.isActive() &&
+        (point - m_doubleClickAt).manhattanLength() < QApplication::startDragDistance()) {
+        // A third click where the second was selects the row with its line break.
         m_tripleClick.stop();
-        const Row r = rowAt(rowOfPosition(at));
-        m_cursor.setPosition(r.block.position() + r.start);
-        m_cursor.setPosition(r.block.position() + r.end, QTextCursor::KeepAnchor);
+        m_unit = Unit::Row;
+        selectUnit(at);
+        m_selecting = true;
         cursorChanged(old);
     } else if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) &&
                m_cursor.hasSelection() && at >= m_cursor.selectionStart() &&
@@ -901,6 +804,7 @@ void DocumentTextEdit::mousePressEvent(QMouseEvent* event)
         m_mayDrag = true;
         m_pressedAt = event->position().toPoint();
     } else if (event->button() == Qt::LeftButton) {
+        m_tripleClick.stop();
         const bool extend = event->modifiers() & Qt::ShiftModifier;
         m_cursor.setPosition(at, extend ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
         m_selecting = true;
@@ -933,9 +837,50 @@ void DocumentTextEdit::mouseMoveEvent(QMouseEvent* event)
     }
     if (!m_selecting || !(event->buttons() & Qt::LeftButton))
         return;
+    m_mouseAt = event->position().toPoint();
+    // Held outside the area, the selection goes on growing as the view scrolls.
+    if (viewport()->rect().contains(m_mouseAt))
+        m_autoScroll.stop();
+    else if (!m_autoScroll.isActive())
+        m_autoScroll.start(AutoScrollInterval, this);
+    extendSelection(m_mouseAt);
+}
+
+std::pair<int, int> DocumentTextEdit::unitAt(int position) const
+{
+    if (m_unit == Unit::Row) {
+        const Row r = rowAt(rowOfPosition(position));
+        const int end = r.block.position() + r.end;
+        return {r.block.position() + r.start, std::min(end + 1, m_doc->characterCount() - 1)};
+    }
+    QTextCursor c(m_doc);
+    c.setPosition(position);
+    if (m_unit == Unit::Word)
+        c.select(QTextCursor::WordUnderCursor);
+    return {c.selectionStart(), c.selectionEnd()};
+}
+
+void DocumentTextEdit::selectUnit(int position)
+{
+    std::tie(m_unitStart, m_unitEnd) = unitAt(position);
+    m_cursor.setPosition(m_unitStart);
+    m_cursor.setPosition(m_unitEnd, QTextCursor::KeepAnchor);
+}
+
+void DocumentTextEdit::extendSelection(const QPoint& viewportPoint)
+{
     const QTextCursor old = m_cursor;
-    m_cursor.setPosition(hitTest(event->position().toPoint()), QTextCursor::KeepAnchor);
-    if (m_cursor.position() != old.position())
+    const int at = positionAt(viewportPoint);
+    if (m_unit == Unit::Character) {
+        m_cursor.setPosition(at, QTextCursor::KeepAnchor);
+    } else {
+        // By whole words or rows, keeping the first one selected.
+        const auto [start, end] = unitAt(at);
+        const bool back = start < m_unitStart;
+        m_cursor.setPosition(back ? m_unitEnd : m_unitStart);
+        m_cursor.setPosition(back ? start : std::max(end, m_unitEnd), QTextCursor::KeepAnchor);
+    }
+    if (m_cursor != old)
         cursorChanged(old);
 }
 
@@ -947,13 +892,12 @@ void DocumentTextEdit::mouseReleaseEvent(QMouseEvent* event)
         // A click inside the selection without a drag puts the caret there.
         m_mayDrag = false;
         const QTextCursor old = m_cursor;
-        m_cursor.setPosition(hitTest(event->position().toPoint()));
+        m_cursor.setPosition(positionAt(event->position().toPoint()));
         cursorChanged(old);
     }
     m_selecting = false;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (m_cursor.hasSelection() && clipboard->supportsSelection())
-        clipboard->setText(withPlainLineEnds(m_cursor.selectedText()), QClipboard::Selection);
+    m_autoScroll.stop();
+    selectionToPrimary();
 }
 
 void DocumentTextEdit::mouseDoubleClickEvent(QMouseEvent* event)
@@ -961,10 +905,12 @@ void DocumentTextEdit::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const QTextCursor old = m_cursor;
-    m_cursor.setPosition(hitTest(event->position().toPoint()));
-    m_cursor.select(QTextCursor::WordUnderCursor);
+    m_doubleClickAt = event->position().toPoint();
+    m_unit = Unit::Word;
+    selectUnit(positionAt(m_doubleClickAt));
     m_tripleClick.start(QApplication::doubleClickInterval(), this);
-    m_selecting = false;
+    m_selecting = true; // a drag goes on by words
+    m_mayDrag = false;
     cursorChanged(old);
 }
 
@@ -1009,7 +955,7 @@ void DocumentTextEdit::dragMoveEvent(QDragMoveEvent* event)
         return;
     event->acceptProposedAction();
     // A caret shows where the text would go.
-    const int at = hitTest(event->position().toPoint());
+    const int at = positionAt(event->position().toPoint());
     if (at != m_dropAt) {
         m_dropAt = at;
         viewport()->update();
@@ -1027,7 +973,7 @@ void DocumentTextEdit::dropEvent(QDropEvent* event)
     m_dropAt = -1;
     if (!event->mimeData()->hasText())
         return;
-    const int at = hitTest(event->position().toPoint());
+    const int at = positionAt(event->position().toPoint());
     const bool move = event->source() == this && event->dropAction() == Qt::MoveAction;
     if (move && at >= m_cursor.selectionStart() && at <= m_cursor.selectionEnd()) {
         event->ignore();
@@ -1085,6 +1031,10 @@ void DocumentTextEdit::timerEvent(QTimerEvent* event)
         m_tripleClick.stop();
         return;
     }
+    if (event->timerId() == m_autoScroll.timerId()) {
+        extendSelection(m_mouseAt);
+        return;
+    }
     if (event->timerId() != m_blink.timerId()) {
         QAbstractScrollArea::timerEvent(event);
         return;
@@ -1103,6 +1053,8 @@ void DocumentTextEdit::inputMethodEvent(QInputMethodEvent* e)
     }
     const QTextCursor old = m_cursor;
     const int oldRow = rowOfPosition(m_cursor.position());
+    // Selections count from the start of the text the input method was shown.
+    const int origin = m_cursor.block().position() + RowGeometry::surroundingStart(m_cursor);
     m_cursor.beginEditBlock();
     if (gettingInput)
         m_cursor.removeSelectedText();
@@ -1114,7 +1066,7 @@ void DocumentTextEdit::inputMethodEvent(QInputMethodEvent* e)
     }
     for (const QInputMethodEvent::Attribute& a : e->attributes()) {
         if (a.type == QInputMethodEvent::Selection) {
-            const int start = a.start + m_cursor.block().position();
+            const int start = origin + a.start;
             m_cursor.setPosition(start);
             m_cursor.setPosition(start + a.length, QTextCursor::KeepAnchor);
         }
@@ -1148,16 +1100,14 @@ QVariant DocumentTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const
     const int inBlock = m_cursor.position() - block.position();
     // A long line is shown to the input method as the part around the caret.
     const int length = block.length() - 1;
-    int from = std::max(0, inBlock - SurroundingChars);
-    const int to = std::min(length, inBlock + SurroundingChars);
+    const int from = RowGeometry::surroundingStart(m_cursor);
+    const int to = std::min(length, inBlock + RowGeometry::SurroundingChars);
     const QString text = [&] {
         if (query != Qt::ImSurroundingText && query != Qt::ImTextBeforeCursor &&
             query != Qt::ImTextAfterCursor)
             return QString();
         return block.text();
     }();
-    if (from > 0 && !text.isEmpty() && text.at(from).isLowSurrogate())
-        --from;
     const QPoint origin = viewport()->pos();
     switch (query) {
     case Qt::ImEnabled:

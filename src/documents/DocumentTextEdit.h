@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "documents/RowGeometry.h"
+
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -14,8 +17,8 @@ class TextColouring;
 class QTextDocument;
 
 // The document's text area: a plain-text editor over a QTextDocument whose lines never wrap.
-// It lays out only the part of a line that is on screen and finds x positions from the
-// characters' advances, so a page that is one long line types as fast as short lines.
+// It lays out only the part of a line that is on screen; where its text stands comes from
+// RowGeometry, so a page that is one long line types as fast as short lines.
 // Shift+Enter puts "<br>" before the line break.
 class DocumentTextEdit : public QAbstractScrollArea
 {
@@ -40,6 +43,12 @@ public:
     void ensureCursorVisible();
     // The caret in viewport coordinates.
     QRect cursorRect() const;
+    // The character at a document position, and the position nearest to a point, in viewport
+    // coordinates.
+    QRect positionRect(int position) const;
+    int positionAt(const QPoint& viewportPoint) const;
+    // The text of positions [from, to) (to the end when -1) with "\n" for every line break.
+    QString accessibleText(int from = 0, int to = -1) const;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -76,26 +85,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    // x from the start of its row at every MarkStep-th character of a long block, so that a
-    // position's x is found without walking the whole line.
-    struct Marks {
-        int serial = -1;
-        int block = -1;
-        QString text;
-        std::vector<qreal> x;
-    };
-    // One screen line: a block, or the part of it between soft line breaks (U+2028).
-    struct Row {
-        QTextBlock block;
-        QString text; // the block's text
-        int start = 0;
-        int end = 0;                        // before the soft break or the block's end
-        std::shared_ptr<const Marks> marks; // long blocks only
-    };
-    std::shared_ptr<const Marks> marksFor(const QTextBlock& block) const;
-    // x of text[i] in its row, and the last (or the nearest) position of the row at or before x.
-    qreal xAt(const Row& r, int i) const;
-    int indexAtX(const Row& r, qreal x, bool nearest) const;
+    using Row = RowGeometry::Row;
     Row rowAt(int row) const;
     int rowOfPosition(int position) const;
     int rowCount() const;
@@ -103,11 +93,7 @@ private:
     int rowTop(int row) const;
     int visibleRows() const;
 
-    qreal advance(char32_t c) const;
-    // x of text[to] when text[from] stands at x.
-    qreal xAfter(const QString& text, int from, int to, qreal x) const;
     qreal cursorX(int position) const;
-    int hitTest(const QPoint& viewportPoint) const;
 
     void paintRow(QPainter& painter, int row, const QRect& exposed);
     void updateFont();
@@ -120,6 +106,12 @@ private:
     bool handleMoveKey(QKeyEvent* event);
     void insertFromClipboard(bool selection);
     void restartBlink();
+    void tellAccessibility(int from, int charsRemoved, int charsAdded);
+    void selectionToPrimary();
+    // What a double or triple click selects: the word or the row (with its break) at position.
+    std::pair<int, int> unitAt(int position) const;
+    void selectUnit(int position);
+    void extendSelection(const QPoint& viewportPoint);
     QMenu* createContextMenu();
 
     QTextDocument* m_doc = nullptr;
@@ -128,10 +120,8 @@ private:
     int m_margin = 4;
     qreal m_tabStop = 80;
     qreal m_maxWidth = 0;
-    mutable std::vector<float> m_advances; // per BMP character, < 0 until measured
-    mutable std::shared_ptr<const Marks> m_marks[4];
-    mutable int m_nextMarks = 0;
-    int m_serial = 0; // counts changes of text and font
+    int m_rows = 1; // rows when the document last changed
+    std::unique_ptr<RowGeometry> m_geometry;
     qreal m_desiredX = -1;
     bool m_caretOn = false;
     bool m_selecting = false;
@@ -140,10 +130,18 @@ private:
     int m_dropAt = -1; // where dragged text would go, or -1
     QBasicTimer m_blink;
     QBasicTimer m_tripleClick; // runs for a moment after a double click
+    QPoint m_doubleClickAt;
+    // A drag after a double or triple click extends by words or rows from the first one.
+    enum class Unit { Character, Word, Row } m_unit = Unit::Character;
+    int m_unitStart = 0;
+    int m_unitEnd = 0;
+    QBasicTimer m_autoScroll; // while the mouse is held outside during a selection
+    QPoint m_mouseAt;
     // Input-method composition shown at the caret, not yet in the document.
     QString m_preedit;
     QList<QTextLayout::FormatRange> m_preeditFormats;
     int m_preeditCursor = 0;
     bool m_preeditHidesCaret = false;
     TextColouring* m_colouring = nullptr;
+    std::optional<QString> m_accessibleCopy; // the text while a screen reader listens
 };

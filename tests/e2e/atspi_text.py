@@ -1,0 +1,46 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Prints what a screen reader reads of the program's text area through AT-SPI, as one JSON
+# object (role, text, caret, selection, states), or nothing when it is not there yet.
+# Usage: atspi_text.py PID
+import json
+import sys
+
+import pyatspi
+
+
+def text_areas(acc, depth=0):
+    if acc is None or depth > 40:
+        return
+    try:
+        states = acc.getState()
+        if states.contains(pyatspi.STATE_EDITABLE) and states.contains(pyatspi.STATE_MULTI_LINE):
+            yield acc
+        for i in range(acc.childCount):
+            yield from text_areas(acc.getChildAtIndex(i), depth + 1)
+    except Exception:
+        return
+
+
+def main():
+    pid = int(sys.argv[1])
+    for app in pyatspi.Registry.getDesktop(0):
+        try:
+            if app is None or app.get_process_id() != pid:
+                continue
+        except Exception:
+            continue
+        for area in text_areas(app):
+            text = area.queryText()
+            selections = [list(text.getSelection(i)) for i in range(text.getNSelections())]
+            print(json.dumps({
+                "role": area.getRoleName(),
+                "text": text.getText(0, -1),
+                "caret": text.caretOffset,
+                "selections": selections,
+                "editable": area.queryEditableText() is not None,
+            }, ensure_ascii=False))
+            return
+
+
+main()
