@@ -307,16 +307,24 @@ void TestFiles::saveWithoutDocumentWritesNothing()
 void TestFiles::failedSaveTellsAndKeepsCaption_data()
 {
     QTest::addColumn<QString>("target");
-    QTest::newRow("target is a folder") << QStringLiteral("folder");
-    QTest::newRow("path through a file") << QStringLiteral("plain.txt/x.htm");
-    QTest::newRow("missing folder") << QStringLiteral("missing/x.htm");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("target is a folder")
+        << QStringLiteral("folder") << QStringLiteral("通常のファイルではありません。");
+    QTest::newRow("path through a file")
+        << QStringLiteral("plain.txt/x.htm") << QStringLiteral("保存先のフォルダがありません。");
+    QTest::newRow("missing folder")
+        << QStringLiteral("missing/x.htm") << QStringLiteral("保存先のフォルダがありません。");
     // Read-only for every user, root included.
-    QTest::newRow("no write permission bit") << QStringLiteral("read-only.htm");
+    QTest::newRow("no write permission bit")
+        << QStringLiteral("read-only.htm") << QStringLiteral("書き込む権限がありません。");
+    QTest::newRow("name past the limit") << QString(86, QChar(u'長')) + QStringLiteral(".htm")
+                                         << QStringLiteral("ファイル名が長すぎます。");
 }
 
 void TestFiles::failedSaveTellsAndKeepsCaption()
 {
     QFETCH(QString, target);
+    QFETCH(QString, reason);
     QDir(g_dir->path()).mkdir(QStringLiteral("folder"));
     writeFile(QStringLiteral("folder/inside.htm"), "old");
     writeFile(QStringLiteral("plain.txt"), "old");
@@ -330,7 +338,8 @@ void TestFiles::failedSaveTellsAndKeepsCaption()
     dialogs().expectMessage();
     f.trigger("mnuFileSave");
     QCOMPARE(dialogs().messages(),
-             QStringList{QStringLiteral("ファイルを保存できませんでした。\r\n") + path});
+             QStringList{QStringLiteral("ファイルを保存できませんでした。\r\n") + path +
+                         QStringLiteral("\r\n") + reason});
     QCOMPARE(f.activeChild()->windowTitle(), QStringLiteral("新規作成.htm"));
     QCOMPARE(f.module.CurrentPath, path);
     QVERIFY(f.activeEdit()->document()->isModified());

@@ -611,14 +611,18 @@ void TestTableMaker::saveAsksForItsOwnDialog()
 void TestTableMaker::failedSaveKeepsOldFileAndSays_data()
 {
     QTest::addColumn<QString>("target");
-    QTest::newRow("a folder") << "folder";
-    QTest::newRow("a missing folder's file") << "missing/grid.csv";
-    QTest::newRow("a file without write permission") << "old.csv";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder") << "folder" << QStringLiteral("通常のファイルではありません。");
+    QTest::newRow("a missing folder's file")
+        << "missing/grid.csv" << QStringLiteral("保存先のフォルダがありません。");
+    QTest::newRow("a file without write permission")
+        << "old.csv" << QStringLiteral("書き込む権限がありません。");
 }
 
 void TestTableMaker::failedSaveKeepsOldFileAndSays()
 {
     QFETCH(QString, target);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
     QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("folder/inside.txt")), "old"));
@@ -632,7 +636,9 @@ void TestTableMaker::failedSaveKeepsOldFileAndSays()
     dialogs().chooseFile(path);
     dialogs().expectMessage();
     press(table->Command4);
-    QCOMPARE(dialogs().messages(), QStringList{documents::SaveFailedMessage(path)});
+    QCOMPARE(dialogs().messages(),
+             QStringList{QStringLiteral("ファイルを保存できませんでした。\r\n") + path +
+                         QStringLiteral("\r\n") + reason});
     QCOMPARE(readFileBytes(dir.filePath(QStringLiteral("folder/inside.txt"))), QByteArray("old"));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("folder"))).isDir());
     QCOMPARE(table->inText(0)->text(), QStringLiteral("new"));

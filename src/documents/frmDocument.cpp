@@ -116,6 +116,7 @@ frmDocument* CreateDocumentWindow(frame::MainFrame& main, const QString& caption
     doc->setWindowTitle(caption);
     main.AddChild(doc);
     TextArea(doc->txtText).initText(text);
+    WatchDiskChanges(main, doc);
     return doc;
 }
 

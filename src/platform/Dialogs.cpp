@@ -42,6 +42,15 @@ public:
         }
     }
 
+    Answer questionYesNo(QWidget* owner, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, AppTitle, crLfToLf(text),
+                        QMessageBox::Yes | QMessageBox::No, owner);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    }
+
     std::optional<QString> fileDialog(QWidget* owner, const FileDialogRequest& request) override
     {
         QFileDialog dialog(owner);
@@ -101,6 +110,11 @@ void MsgBox(QWidget* owner, const QString& text)
 Answer AskYesNoCancel(QWidget* owner, const QString& text)
 {
     return dialogHost().question(owner, text);
+}
+
+Answer AskYesNo(QWidget* owner, const QString& text)
+{
+    return dialogHost().questionYesNo(owner, text);
 }
 
 int ShowModal(QDialog& dialog)

@@ -33,6 +33,13 @@ public:
     virtual void message(QWidget* owner, const QString& text) = 0;
     // A question with Yes, No and Cancel.
     virtual Answer question(QWidget* owner, const QString& text) = 0;
+    // A question with Yes and No only; No is the default. A host that shows no boxes may
+    // answer it as any question.
+    virtual Answer questionYesNo(QWidget* owner, const QString& text)
+    {
+        const Answer answer = question(owner, text);
+        return answer == Answer::Yes ? Answer::Yes : Answer::No;
+    }
     // The chosen full path, or nothing when the user cancels.
     virtual std::optional<QString> fileDialog(QWidget* owner, const FileDialogRequest& request) = 0;
     // A modal dialog of the program's own, owned by its parent; returns when it is closed,
@@ -47,6 +54,8 @@ void setDialogHost(DialogHost* host);
 // Message box: caption "Quillmere", the text, OK, no icon.
 void MsgBox(QWidget* owner, const QString& text);
 Answer AskYesNoCancel(QWidget* owner, const QString& text);
+// Yes or No.
+Answer AskYesNo(QWidget* owner, const QString& text);
 int ShowModal(QDialog& dialog);
 
 } // namespace platform
