@@ -220,6 +220,9 @@ int runQuillmereTest(int argc, char** argv, QObject* test)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    // Backups and recovery copies of the test's own.
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
     QApplication app(argc, argv);
     ScriptedDialogs scripted;
     g_dialogs = &scripted;
