@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -59,6 +60,7 @@ private slots:
     void badFilesOpenNothing_data();
     void badFilesOpenNothing();
     void startupNameNotUtf8();
+    void fileDialogTypesFromNamesOnly();
 
     void closeChangedDocumentAsks_data();
     void closeChangedDocumentAsks();
@@ -668,6 +670,28 @@ void TestFiles::startupNameNotUtf8()
     QCOMPARE(readBytes(twin), QByteArray("twin\r\n"));
     // Qt cannot name it to remove it with the folder.
     QCOMPARE(::unlink(badName.constData()), 0);
+}
+
+void TestFiles::fileDialogTypesFromNamesOnly()
+{
+    // A PNG picture's bytes under names that say otherwise, and a pipe without a writer.
+    const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    const QString bare = writeFile(QStringLiteral("picture"), png);
+    const QString page = writeFile(QStringLiteral("page.htm"), png);
+    const QString pipe = tempPath(QStringLiteral("pipe.htm"));
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QMimeDatabase types;
+    QCOMPARE(types.mimeTypeForFile(bare).name(), QStringLiteral("image/png")); // Qt looks inside
+
+    HangGuard guard(20);
+    platform::NameOnlyIconProvider provider;
+    const QString octet =
+        types.mimeTypeForName(QStringLiteral("application/octet-stream")).comment();
+    QCOMPARE(provider.type(QFileInfo(bare)), octet);
+    QCOMPARE(provider.type(QFileInfo(page)),
+             types.mimeTypeForName(QStringLiteral("text/html")).comment());
+    QVERIFY(!provider.type(QFileInfo(pipe)).isEmpty());
+    provider.icon(QFileInfo(bare)); // returns, whatever the theme has
 }
 
 void TestFiles::closeChangedDocumentAsks_data()

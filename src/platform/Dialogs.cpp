@@ -61,6 +61,7 @@ public:
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
         dialog.setNameFilter(request.nameFilter);
         dialog.setDefaultSuffix(request.defaultSuffix);
+        dialog.setIconProvider(&m_icons);
         // Wide enough, and the date column given the rest, so that dates are not cut short.
         dialog.resize(860, 480);
         if (auto* details = dialog.findChild<QTreeView*>())
@@ -80,6 +81,9 @@ public:
     }
 
     int modal(QDialog& dialog) override { return dialog.exec(); }
+
+private:
+    NameOnlyIconProvider m_icons;
 };
 
 QtDialogHost& qtHost()
@@ -91,6 +95,30 @@ QtDialogHost& qtHost()
 DialogHost* installed = nullptr;
 
 } // namespace
+
+QMimeType NameOnlyIconProvider::typeOfName(const QFileInfo& info) const
+{
+    const QList<QMimeType> types = m_types.mimeTypesForFileName(info.fileName());
+    return types.isEmpty() ? m_types.mimeTypeForName(QStringLiteral("application/octet-stream"))
+                           : types.constFirst();
+}
+
+QIcon NameOnlyIconProvider::icon(const QFileInfo& info) const
+{
+    // Folders, drives and links are told by their status, never by their contents.
+    if (!info.isFile())
+        return QAbstractFileIconProvider::icon(info);
+    const QIcon themed = QIcon::fromTheme(typeOfName(info).iconName());
+    return themed.isNull() ? icon(QAbstractFileIconProvider::File) : themed;
+}
+
+QString NameOnlyIconProvider::type(const QFileInfo& info) const
+{
+    if (!info.isFile())
+        return QAbstractFileIconProvider::type(info);
+    const QMimeType type = typeOfName(info);
+    return type.comment().isEmpty() ? type.name() : type.comment();
+}
 
 DialogHost& dialogHost()
 {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QAbstractFileIconProvider>
+#include <QMimeDatabase>
 #include <QString>
 #include <optional>
 
@@ -45,6 +47,21 @@ public:
     // A modal dialog of the program's own, owned by its parent; returns when it is closed,
     // with its result.
     virtual int modal(QDialog& dialog) = 0;
+};
+
+// Icons and type names for the file dialogs from the names of files alone. Qt's own provider
+// reads a file's contents to guess its type, and a file that blocks on reading (/proc/kmsg)
+// would hang the dialog.
+class NameOnlyIconProvider final : public QAbstractFileIconProvider
+{
+public:
+    using QAbstractFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override;
+    QString type(const QFileInfo& info) const override;
+
+private:
+    QMimeType typeOfName(const QFileInfo& info) const;
+    QMimeDatabase m_types;
 };
 
 DialogHost& dialogHost();
