@@ -814,11 +814,8 @@ bool RestoreBackup(const LeftoverBackup& leftover, QString* tornCopy)
 bool WritePrivateFile(const QString& path, QByteArrayView bytes)
 {
     const QByteArray name = encodedOrEmpty(path);
-    if (name.isEmpty())
-        return false;
     OwnFile temp;
-    if (!temp.create(folderOf(name) + "/." + fitName(baseNameOf(name), NAME_MAX - TempExtra) +
-                     TempMark + "XXXXXX"))
+    if (name.isEmpty() || !createBeside(temp, name))
         return false;
     // Not synced: the copy guards against the program ending, not the system.
     if (!writeAll(temp.fd(), bytes.data(), bytes.size(), 0) ||
