@@ -119,7 +119,8 @@ void TestRecovery::copyKeepsEverything()
     QCOMPARE(documents::DecodeRecoveredPage(bytes), std::optional<RecoveredPage>(original));
     // A copy cut short anywhere is no copy.
     for (qsizetype cut = 0; cut < bytes.size(); ++cut)
-        QVERIFY2(!documents::DecodeRecoveredPage(bytes.first(cut)), qPrintable(QString::number(cut)));
+        QVERIFY2(!documents::DecodeRecoveredPage(bytes.first(cut)),
+                 qPrintable(QString::number(cut)));
 }
 
 void TestRecovery::copyFollowsTheDocument()
@@ -200,7 +201,8 @@ void TestRecovery::leftoverCopiesOffered()
     first.stamp = platform::StampFile(path);
     first.format = {platform::PageEncoding::Utf8, false};
     leaveCopy(QStringLiteral("run-AAAAAA"), 1, first);
-    leaveCopy(QStringLiteral("run-BBBBBB"), 3, page(QStringLiteral("新規作成.htm"), "untitled\r\n"));
+    leaveCopy(QStringLiteral("run-BBBBBB"), 3,
+              page(QStringLiteral("新規作成.htm"), "untitled\r\n"));
     // The older copy is listed first.
     QFile older(recoveryFile(QStringLiteral("run-AAAAAA-1.qmrecovery")));
     QVERIFY(older.open(QIODevice::ReadWrite));
@@ -231,7 +233,9 @@ void TestRecovery::leftoverCopiesOffered()
     QCOMPARE(listed, QStringList({path, QStringLiteral("新規作成.htm")}));
     QVERIFY(dialogs().shown.constFirst().kind == ScriptedDialogs::Shown::Modal);
 
-    const int opened = choice == QLatin1String("all") ? 2 : choice == QLatin1String("first") ? 1 : 0;
+    const int opened = choice == QLatin1String("all")     ? 2
+                       : choice == QLatin1String("first") ? 1
+                                                          : 0;
     QCOMPARE(f.children().size(), 1 + opened);
     if (opened > 0) {
         QMdiSubWindow* child = f.children().at(1);
@@ -297,7 +301,8 @@ void TestRecovery::leftoverBackupOffered()
         dialogs().expectMessage();
     documents::RecoverAfterCrash(*f.main);
     QCOMPARE(dialogs().pending(), 0);
-    QVERIFY(dialogs().shown.constFirst().text.startsWith(QStringLiteral("「%1」を保存している途中で").arg(path)));
+    QVERIFY(dialogs().shown.constFirst().text.startsWith(
+        QStringLiteral("「%1」を保存している途中で").arg(path)));
 
     const QString tornCopy = path + QStringLiteral(".保存中断");
     QCOMPARE(readFileBytes(path), answer == int(Answer::Yes) ? old : torn);

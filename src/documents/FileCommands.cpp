@@ -56,11 +56,13 @@ bool isOwnFile(const frmDocument* doc, const QString& path)
 
 // False when the document's own file was changed by another program since it was read or
 // saved and the user does not want it overwritten. A file that is gone is written again.
-bool mayOverwrite(frame::MainFrame& main, const frmDocument* doc, const QString& path)
+bool mayOverwrite(frame::MainFrame& main, frmDocument* doc, const QString& path)
 {
     if (!isOwnFile(doc, path) ||
         platform::CompareWithDisk(doc->diskStamp, path) != platform::DiskChange::Changed)
         return true;
+    // This change is then told: the window's activation does not bring it up again.
+    doc->toldStamp = platform::StampFile(path);
     return platform::AskYesNo(main.dialogOwner(), ChangedOnDiskQuestion(path)) ==
            platform::Answer::Yes;
 }

@@ -21,8 +21,8 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace documents
@@ -121,8 +121,7 @@ public:
         }
         const RecoveredPage page{m_doc->windowTitle(), TextArea(m_doc->txtText).text(),
                                  m_doc->pageFormat, m_doc->diskStamp};
-        return platform::WritePrivateFile(m_file, EncodeRecoveredPage(page)) ? m_file
-                                                                              : QString();
+        return platform::WritePrivateFile(m_file, EncodeRecoveredPage(page)) ? m_file : QString();
     }
 
 private:
