@@ -1097,34 +1097,41 @@ void TestDocumentFile::injectedFaults_data()
 {
     QTest::addColumn<bool>("inPlace"); // a second hard link keeps the save in place
     QTest::addColumn<QString>("inject");
-    QTest::addColumn<bool>("longer"); // the new bytes are longer than the old
+    QTest::addColumn<bool>("longer");      // the new bytes are longer than the old
+    QTest::addColumn<bool>("keepsBackup"); // the old bytes cannot go back: the backup is named
 
     // In place: the backup is written (pwrite64 1, 2: copy and path; fsync 1-3), then the new
     // bytes (pwrite64 3), the cut (ftruncate) and the file's fsync (4).
-    QTest::newRow("in place: the cut fails") << true << "ftruncate:error=EIO" << false;
-    QTest::newRow("in place: the cut fails, longer") << true << "ftruncate:error=EIO" << true;
-    QTest::newRow("in place: the file's fsync fails") << true << "fsync:error=EIO:when=4" << false;
-    QTest::newRow("in place: every fsync fails") << true << "fsync:error=EIO" << false;
+    QTest::newRow("in place: the cut fails") << true << "ftruncate:error=EIO" << false << false;
+    QTest::newRow("in place: the cut fails, longer")
+        << true << "ftruncate:error=EIO" << true << false;
+    QTest::newRow("in place: the file's fsync fails")
+        << true << "fsync:error=EIO:when=4" << false << false;
+    QTest::newRow("in place: every fsync fails") << true << "fsync:error=EIO" << false << false;
     QTest::newRow("in place: disk full at the new bytes")
-        << true << "pwrite64:error=ENOSPC:when=3" << false;
+        << true << "pwrite64:error=ENOSPC:when=3" << false << false;
     QTest::newRow("in place: every write after the backup fails")
-        << true << "pwrite64:error=EIO:when=3+" << false;
+        << true << "pwrite64:error=EIO:when=3+" << false << true;
     QTest::newRow("in place: the backup cannot be written")
-        << true << "pwrite64:error=ENOSPC:when=1" << false;
-    QTest::newRow("in place: killed before the cut") << true << "ftruncate:signal=KILL" << false;
+        << true << "pwrite64:error=ENOSPC:when=1" << false << false;
+    QTest::newRow("in place: killed before the cut")
+        << true << "ftruncate:signal=KILL" << false << false;
     QTest::newRow("in place: killed before the file's fsync")
-        << true << "fsync:signal=KILL:when=4" << false;
+        << true << "fsync:signal=KILL:when=4" << false << false;
     QTest::newRow("in place: killed while the backup is written")
-        << true << "pwrite64:signal=KILL:when=1" << false;
+        << true << "pwrite64:signal=KILL:when=1" << false << false;
     QTest::newRow("in place: killed before the backup is marked whole")
-        << true << "pwrite64:signal=KILL:when=2" << true;
+        << true << "pwrite64:signal=KILL:when=2" << true << false;
     // Through a new file: its bytes (pwrite64 1), fsync 1, the rename, the folder's fsync 2.
-    QTest::newRow("rename: disk full") << false << "pwrite64:error=ENOSPC" << true;
-    QTest::newRow("rename: fsync fails") << false << "fsync:error=EIO:when=1" << false;
-    QTest::newRow("rename: the rename fails") << false << "rename:error=EXDEV" << false;
-    QTest::newRow("rename: the folder's fsync fails") << false << "fsync:error=EIO:when=2" << false;
-    QTest::newRow("rename: killed before the rename") << false << "rename:signal=KILL" << false;
-    QTest::newRow("rename: killed before the fsync") << false << "fsync:signal=KILL:when=1" << true;
+    QTest::newRow("rename: disk full") << false << "pwrite64:error=ENOSPC" << true << false;
+    QTest::newRow("rename: fsync fails") << false << "fsync:error=EIO:when=1" << false << false;
+    QTest::newRow("rename: the rename fails") << false << "rename:error=EXDEV" << false << false;
+    QTest::newRow("rename: the folder's fsync fails")
+        << false << "fsync:error=EIO:when=2" << false << false;
+    QTest::newRow("rename: killed before the rename")
+        << false << "rename:signal=KILL" << false << false;
+    QTest::newRow("rename: killed before the fsync")
+        << false << "fsync:signal=KILL:when=1" << true << false;
 }
 
 void TestDocumentFile::injectedFaults()
@@ -1132,6 +1139,7 @@ void TestDocumentFile::injectedFaults()
     QFETCH(bool, inPlace);
     QFETCH(QString, inject);
     QFETCH(bool, longer);
+    QFETCH(bool, keepsBackup);
     if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
         QSKIP("strace is not installed");
     QDir(platform::StateFolder()).removeRecursively();
@@ -1166,8 +1174,9 @@ void TestDocumentFile::injectedFaults()
         QCOMPARE(fileHex(path), hex(bytes));
     if (status == 1)
         QCOMPARE(fileHex(path), hex(old));
-    if (!kept.isEmpty())
-        QVERIFY(QFileInfo::exists(QFile::decodeName(kept))); // named in the message
+    QCOMPARE(!kept.isEmpty(), keepsBackup);
+    if (keepsBackup) // named in the message, and whole
+        QCOMPARE(fileHex(QFile::decodeName(kept)), hex(old));
 
     // The next start puts back what a crash left torn.
     bool tornKept = false;
