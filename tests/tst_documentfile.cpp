@@ -1217,6 +1217,8 @@ void TestDocumentFile::longNamesSave_data()
     QTest::newRow("250 bytes, new file") << 82 << false;
     QTest::newRow("250 bytes, in place") << 82 << true;
     QTest::newRow("253 bytes, over an old file") << 83 << false;
+    // The backup copy's name is cut too.
+    QTest::newRow("253 bytes, in place") << 83 << true;
 }
 
 void TestDocumentFile::longNamesSave()
