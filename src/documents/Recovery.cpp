@@ -146,6 +146,19 @@ private:
     QString m_file;
 };
 
+// Whether a number read back names an encoding. No default: a new encoding must be added
+// here, or the warnings build says so.
+bool isEncoding(qint32 value)
+{
+    switch (platform::PageEncoding(value)) {
+    case platform::PageEncoding::Cp932:
+    case platform::PageEncoding::Utf8:
+    case platform::PageEncoding::Utf8WithBom:
+        return true;
+    }
+    return false;
+}
+
 void writeStamp(QDataStream& out, const platform::FileStamp& stamp)
 {
     out << stamp.known << quint64(stamp.device) << quint64(stamp.inode) << stamp.size
@@ -272,8 +285,7 @@ std::optional<RecoveredPage> DecodeRecoveredPage(QByteArrayView bytes)
     in >> page.caption >> encoding >> page.format.lfLineEnds;
     readStamp(in, page.stamp);
     in >> page.text;
-    if (in.status() != QDataStream::Ok || !in.atEnd() || encoding < 0 ||
-        encoding > qint32(platform::PageEncoding::Utf8WithBom))
+    if (in.status() != QDataStream::Ok || !in.atEnd() || !isEncoding(encoding))
         return std::nullopt;
     page.format.encoding = platform::PageEncoding(encoding);
     return page;
