@@ -16,10 +16,15 @@ e2e_wait_main
 e2e_focus "$main"
 e2e_type 'typed '
 
-# The copy is written once the typing rests.
+# The copy is written once the typing rests; its text is UTF-16, big-endian.
 recovery="$XDG_STATE_HOME/Quillmere/recovery"
 has_copy() { compgen -G "$recovery/*.qmrecovery" >/dev/null; }
-e2e_until has_copy || fail "no recovery copy was written"
+copy_has_text() {
+    python3 -c 'import glob, sys
+sys.exit(0 if any("typed old".encode("utf-16-be") in open(f, "rb").read()
+                  for f in glob.glob(sys.argv[1] + "/*.qmrecovery")) else 1)' "$recovery"
+}
+e2e_until copy_has_text || fail "no recovery copy of the typed text was written"
 kill -KILL "$app_pid"
 wait "$app_pid" 2>/dev/null
 app_pid=""
