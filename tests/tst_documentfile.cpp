@@ -217,6 +217,8 @@ private slots:
     void longNamesSave_data();
     void longNamesSave();
     void linkChainToMissingFile();
+    void newFileFollowsUmask_data();
+    void newFileFollowsUmask();
     void changeOnDiskSeen_data();
     void changeOnDiskSeen();
     void roundTrip_data();
@@ -1256,6 +1258,37 @@ void TestDocumentFile::linkChainToMissingFile()
     QVERIFY(QFileInfo(first).isSymLink());
     QVERIFY(QFileInfo(second).isSymLink());
     QCOMPARE(fileHex(last), hex("abc\r\n"));
+}
+
+void TestDocumentFile::newFileFollowsUmask_data()
+{
+    QTest::addColumn<QString>("umask");
+    QTest::addColumn<uint>("mode");
+    QTest::newRow("022") << "022" << 0644u;
+    QTest::newRow("027") << "027" << 0640u;
+    QTest::newRow("077") << "077" << 0600u;
+}
+
+void TestDocumentFile::newFileFollowsUmask()
+{
+    QFETCH(QString, umask);
+    QFETCH(uint, mode);
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QString path = top.filePath(QStringLiteral("new.htm"));
+    // The saver starts under the mask, as the program would.
+    QProcess saver;
+    saver.start(QStringLiteral("sh"),
+                {QStringLiteral("-c"), QStringLiteral("umask %1 && exec \"$0\" \"$1\"").arg(umask),
+                 QStringLiteral(QM_SAVE_BYTES), path});
+    QVERIFY(saver.waitForStarted());
+    saver.write("<P>new</P>\r\n");
+    saver.closeWriteChannel();
+    QVERIFY(saver.waitForFinished());
+    QCOMPARE(saver.exitCode(), 0);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(QString::number(st.st_mode & 07777, 8), QString::number(mode, 8));
 }
 
 void TestDocumentFile::changeOnDiskSeen_data()
