@@ -63,6 +63,16 @@ public:
 
 private:
     Run() = default;
+    // A run that leaves no copy leaves no lock file either.
+    ~Run()
+    {
+        if (m_fd < 0)
+            return;
+        const QDir folder(RecoveryFolder());
+        if (folder.entryList({m_id + QStringLiteral("-*") + CopySuffix}, QDir::Files).isEmpty())
+            ::unlink(m_lock.constData());
+        ::close(m_fd);
+    }
     void open()
     {
         const QString folder = RecoveryFolder();
@@ -74,10 +84,12 @@ private:
         if (m_fd < 0)
             return;
         ::flock(m_fd, LOCK_EX);
+        m_lock = pattern;
         const QString name = QFileInfo(QFile::decodeName(pattern)).fileName();
         m_id = name.chopped(int(sizeof LockSuffix - 1));
     }
     int m_fd = -1;
+    QByteArray m_lock;
     QString m_id;
     int m_serial = 0;
 };
@@ -237,8 +249,10 @@ void offerBackups(frame::MainFrame& main)
 void offerCopies(frame::MainFrame& main)
 {
     const QList<LeftoverCopy> copies = FindLeftoverCopies();
-    if (copies.isEmpty())
+    if (copies.isEmpty()) {
+        removeDeadRuns(QDir(RecoveryFolder()));
         return;
+    }
     RecoveryList list(copies, main.dialogOwner());
     if (platform::ShowModal(list) != QDialog::Accepted)
         return; // offered again at the next start

@@ -47,6 +47,9 @@ e2e_wait_bytes "$page" "$e2e_work/expected-page" || fail "the recovered page was
 no_copy() { ! has_copy; }
 e2e_until no_copy || fail "the recovery copy was not removed by the save"
 
-# Exit: the new page was never changed, so nothing is asked.
+# Exit: the new page was never changed, so nothing is asked, and the clean end leaves nothing
+# in the recovery folder, not even the lock files of the two runs.
 e2e_exit
+left=$(ls -A "$recovery")
+[ -z "$left" ] || fail "left in the recovery folder: $left"
 echo "e2e: a page typed before kill -9 is offered again and saves to its path"
