@@ -109,6 +109,9 @@ void TestRecovery::copyKeepsEverything_data()
     RecoveredPage utf8 = page(QStringLiteral("/x/utf8.htm"), QStringLiteral("é\r\n"));
     utf8.format = {platform::PageEncoding::Utf8WithBom, true};
     QTest::newRow("UTF-8 with BOM, LF") << utf8;
+    RecoveredPage eucJp = page(QStringLiteral("/x/euc.htm"), QStringLiteral("日本\r\n"));
+    eucJp.format.encoding = platform::PageEncoding::EucJp;
+    QTest::newRow("EUC-JP") << eucJp;
     QTest::newRow("untitled, empty") << page(QStringLiteral("新規作成.htm"), QString());
 }
 

@@ -166,6 +166,7 @@ bool isEncoding(qint32 value)
     case platform::PageEncoding::Cp932:
     case platform::PageEncoding::Utf8:
     case platform::PageEncoding::Utf8WithBom:
+    case platform::PageEncoding::EucJp:
         return true;
     }
     return false;
