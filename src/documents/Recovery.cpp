@@ -4,6 +4,7 @@
 #include "documents/TextArea.h"
 #include "documents/frmDocument.h"
 #include "frame/MainFrame.h"
+#include "platform/AppTitle.h"
 #include "platform/Dialogs.h"
 
 #include <QDataStream>
@@ -219,10 +220,10 @@ void offerBackups(frame::MainFrame& main)
 {
     for (const platform::LeftoverBackup& left : platform::FindLeftoverBackups()) {
         const QString question =
-            QStringLiteral("「%1」を保存している途中でQuillmereが終了したため、保存する前の"
+            QStringLiteral("「%1」を保存している途中で%2が終了したため、保存する前の"
                            "内容が残っています。\r\n元に戻しますか?\r\n"
                            "(いいえ: 残った内容を削除します。キャンセル: 次回また尋ねます。)")
-                .arg(left.target);
+                .arg(left.target, platform::AppTitle);
         switch (platform::AskYesNoCancel(main.dialogOwner(), question)) {
         case platform::Answer::Yes: {
             QString torn;
@@ -348,9 +349,13 @@ QList<LeftoverCopy> FindLeftoverCopies()
 RecoveryList::RecoveryList(const QList<LeftoverCopy>& copies, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("RecoveryList"));
-    setWindowTitle(QStringLiteral("Quillmere"));
+    setWindowTitle(platform::AppTitle);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(RecoveryListText, this));
+    const QString text =
+        QStringLiteral("前回、%1が正しく終了しなかったため、保存されていない文書が残っています。"
+                       "\n開く文書を選んでください。選ばなかった文書は削除されます。")
+            .arg(platform::AppTitle);
+    layout->addWidget(new QLabel(text, this));
     lstRecovered = new QListWidget(this);
     lstRecovered->setObjectName(QStringLiteral("lstRecovered"));
     for (const LeftoverCopy& copy : copies) {

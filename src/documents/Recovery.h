@@ -63,10 +63,6 @@ public:
     QList<bool> chosen() const;
 };
 
-inline const QString RecoveryListText =
-    QStringLiteral("前回、Quillmereが正しく終了しなかったため、保存されていない文書が"
-                   "残っています。\n開く文書を選んでください。選ばなかった文書は削除されます。");
-
 // At start: offers back what an earlier run left behind when it ended during a save (the
 // old bytes of a file written in place) or with unsaved documents (their recovery copies).
 void RecoverAfterCrash(frame::MainFrame& main);
