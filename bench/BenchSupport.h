@@ -19,6 +19,7 @@ struct BenchEnvironment {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+        qputenv("XDG_STATE_HOME", dir.path().toLocal8Bit());
     }
     // Also a place for the benchmark's own files.
     QTemporaryDir dir;

@@ -2,12 +2,13 @@
 // Typing into a document window: a page whose text is one line of about 86,000 characters
 // (a minified page) against the same amount of text in short lines. Per key: the key event
 // and the repaint it causes; also the caret keys, Save-over (Ctrl+L) of the page, an idle
-// two seconds with the caret blinking, and opening the page; each without and with the markup
-// in colour. With --preview, each page is also in a live preview that headless Chromium (when
-// on PATH) shows and polls.
+// two seconds with the caret blinking, opening the page, and writing its recovery copy; each
+// without and with the markup in colour. With --preview, each page is also in a live preview
+// that headless Chromium (when on PATH) shows and polls.
 #include "app/LivePreview.h"
 #include "app/frmMain.h"
 #include "documents/FileCommands.h"
+#include "documents/Recovery.h"
 #include "documents/frmDocument.h"
 #include "frame/Module1.h"
 
@@ -139,13 +140,22 @@ void run(frmMain& main, const QString& path, const char* name, const QString& pa
     press(edit, Qt::Key_End, {}, Qt::ControlModifier);
     press(edit, Qt::Key_Left);
 
-    std::vector<double> keys, backspace, caret, save;
+    std::vector<double> keys, backspace, caret, save, copy;
     for (int i = 0; i < 31; ++i)
         keys.push_back(press(edit, Qt::Key_A + i % 26, QString(QChar(u'a' + i % 26))));
     for (int i = 0; i < 31; ++i)
         backspace.push_back(press(edit, Qt::Key_Backspace));
     for (int i = 0; i < 31; ++i)
         caret.push_back(press(edit, i % 2 ? Qt::Key_Right : Qt::Key_Left));
+    // The recovery copy, as the 30 s limit writes it in the middle of typing; last, so that
+    // the writing back of its bytes cannot slow the keys above.
+    press(edit, Qt::Key_A, QStringLiteral("a"));
+    for (int i = 0; i < 31; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        documents::WriteRecoveryCopyNow(doc);
+        copy.push_back(timer.nsecsElapsed() / 1e6);
+    }
     for (int i = 0; i < 31; ++i) {
         QElapsedTimer timer;
         timer.start();
@@ -168,6 +178,7 @@ void run(frmMain& main, const QString& path, const char* name, const QString& pa
     show("Backspace + repaint", stats(backspace));
     show("Left/Right + repaint", stats(caret));
     show("Save-over", stats(save));
+    show("recovery copy", stats(copy));
     std::printf("%-20s %-22s %7.2f ms CPU in 2 s\n", name, "idle, caret blinking", idleCpu);
     if (browser.state() != QProcess::NotRunning) {
         browser.kill();
@@ -188,6 +199,7 @@ int main(int argc, char** argv)
     std::printf("%s\n", g_preview ? "with a live preview" : "without a live preview");
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+    qputenv("XDG_STATE_HOME", dir.path().toLocal8Bit());
     Module1 module;
     frmMain main(module, QStringLiteral("none"));
     main.MDIForm_Load();

@@ -12,10 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <climits>
 #include <csignal>
+#include <fcntl.h>
 #include <iconv.h>
 #include <optional>
 #include <sys/resource.h>
@@ -183,11 +186,11 @@ struct FileState {
 constexpr uid_t Nobody = 65534;
 
 // Saves as the user "nobody" through the helper program; false when it did not save.
-bool saveAsNobody(const QString& path, const QByteArray& bytes, const QString& cache)
+bool saveAsNobody(const QString& path, const QByteArray& bytes, const QString& state)
 {
     QProcess saver;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+    env.insert(QStringLiteral("XDG_STATE_HOME"), state);
     saver.setProcessEnvironment(env);
     saver.start(QStringLiteral("setpriv"),
                 {QStringLiteral("--reuid=%1").arg(Nobody), QStringLiteral("--regid=%1").arg(Nobody),
@@ -208,6 +211,16 @@ class TestDocumentFile : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void injectedFaults_data();
+    void injectedFaults();
+    void longNamesSave_data();
+    void longNamesSave();
+    void linkChainToMissingFile();
+    void newFileFollowsUmask_data();
+    void newFileFollowsUmask();
+    void changeOnDiskSeen_data();
+    void changeOnDiskSeen();
     void roundTrip_data();
     void roundTrip();
     void decodedText_data();
@@ -239,6 +252,9 @@ private slots:
     void saveKeepsWhatTheFileHad();
     void documentAtSizeLimit_data();
     void documentAtSizeLimit();
+
+private:
+    QTemporaryDir m_state; // the program's state folder
 };
 
 void TestDocumentFile::roundTrip_data()
@@ -996,9 +1012,9 @@ void TestDocumentFile::saveKeepsWhatTheFileHad()
     QTemporaryDir top;
     QVERIFY(top.isValid());
     const QString folder = top.filePath(QStringLiteral("pages"));
-    const QString cache = top.filePath(QStringLiteral("cache"));
+    const QString cache = top.filePath(QStringLiteral("state"));
     QVERIFY(QDir().mkpath(folder) && QDir().mkpath(cache));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(cache));
     // Others may pass through, so that another user reaches the page.
     QCOMPARE(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
 
@@ -1068,8 +1084,274 @@ void TestDocumentFile::saveKeepsWhatTheFileHad()
     QCOMPARE(after.attribute, before.attribute);
     // No new file, no backup copy left anywhere.
     QCOMPARE(listing(folder), listed);
-    QCOMPARE(listing(cache + QStringLiteral("/Quillmere")), QStringList());
+    QCOMPARE(listing(cache + QStringLiteral("/Quillmere/backup")), QStringList());
     QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
+}
+
+void TestDocumentFile::initTestCase()
+{
+    QVERIFY(m_state.isValid());
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
+}
+
+void TestDocumentFile::injectedFaults_data()
+{
+    QTest::addColumn<bool>("inPlace"); // a second hard link keeps the save in place
+    QTest::addColumn<QString>("inject");
+    QTest::addColumn<bool>("longer");      // the new bytes are longer than the old
+    QTest::addColumn<bool>("keepsBackup"); // the old bytes cannot go back: the backup is named
+
+    // In place: the backup is written (pwrite64 1, 2: copy and path; fsync 1-3), then the new
+    // bytes (pwrite64 3), the cut (ftruncate) and the file's fsync (4).
+    QTest::newRow("in place: the cut fails") << true << "ftruncate:error=EIO" << false << false;
+    QTest::newRow("in place: the cut fails, longer")
+        << true << "ftruncate:error=EIO" << true << false;
+    QTest::newRow("in place: the file's fsync fails")
+        << true << "fsync:error=EIO:when=4" << false << false;
+    QTest::newRow("in place: every fsync fails") << true << "fsync:error=EIO" << false << false;
+    QTest::newRow("in place: disk full at the new bytes")
+        << true << "pwrite64:error=ENOSPC:when=3" << false << false;
+    QTest::newRow("in place: every write after the backup fails")
+        << true << "pwrite64:error=EIO:when=3+" << false << true;
+    QTest::newRow("in place: the backup cannot be written")
+        << true << "pwrite64:error=ENOSPC:when=1" << false << false;
+    QTest::newRow("in place: killed before the cut")
+        << true << "ftruncate:signal=KILL" << false << false;
+    QTest::newRow("in place: killed before the file's fsync")
+        << true << "fsync:signal=KILL:when=4" << false << false;
+    QTest::newRow("in place: killed while the backup is written")
+        << true << "pwrite64:signal=KILL:when=1" << false << false;
+    QTest::newRow("in place: killed before the backup is marked whole")
+        << true << "pwrite64:signal=KILL:when=2" << true << false;
+    // Through a new file: its bytes (pwrite64 1), fsync 1, the rename, the folder's fsync 2.
+    QTest::newRow("rename: disk full") << false << "pwrite64:error=ENOSPC" << true << false;
+    QTest::newRow("rename: fsync fails") << false << "fsync:error=EIO:when=1" << false << false;
+    QTest::newRow("rename: the rename fails") << false << "rename:error=EXDEV" << false << false;
+    QTest::newRow("rename: the folder's fsync fails")
+        << false << "fsync:error=EIO:when=2" << false << false;
+    QTest::newRow("rename: killed before the rename")
+        << false << "rename:signal=KILL" << false << false;
+    QTest::newRow("rename: killed before the fsync")
+        << false << "fsync:signal=KILL:when=1" << true << false;
+}
+
+void TestDocumentFile::injectedFaults()
+{
+    QFETCH(bool, inPlace);
+    QFETCH(QString, inject);
+    QFETCH(bool, longer);
+    QFETCH(bool, keepsBackup);
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+        QSKIP("strace is not installed");
+    QDir(platform::StateFolder()).removeRecursively();
+
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QString path = top.filePath(QStringLiteral("page.htm"));
+    const QString twin = top.filePath(QStringLiteral("twin.htm"));
+    const QByteArray old = QByteArrayLiteral("<P>old \x83\x5c line</P>\r\n").repeated(200);
+    const QByteArray bytes =
+        QByteArrayLiteral("<P>new \x95\x5c</P>\r\n").repeated(longer ? 400 : 20);
+    QVERIFY(writeBytes(path, old));
+    if (inPlace)
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(twin).constData()),
+                 0);
+
+    QProcess saver;
+    // The leak checker of a sanitizer build cannot work under ptrace and would fail the saver.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               (asan.isEmpty() ? asan : asan + u':') + QStringLiteral("detect_leaks=0"));
+    saver.setProcessEnvironment(env);
+    saver.start(QStringLiteral("strace"),
+                {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                 QStringLiteral("-e"), QStringLiteral("inject=") + inject,
+                 QStringLiteral(QM_SAVE_BYTES), path});
+    QVERIFY(saver.waitForStarted());
+    saver.write(bytes);
+    saver.closeWriteChannel();
+    QVERIFY(saver.waitForFinished());
+    // strace ends as the program it ran ended: killed too.
+    const bool killed = saver.exitStatus() == QProcess::CrashExit;
+    const int status = killed ? -1 : saver.exitCode();
+    const QByteArray kept = saver.readAllStandardOutput().trimmed();
+    QVERIFY2(killed || status == 0 || status == 1, saver.readAllStandardError());
+    if (status == 0)
+        QCOMPARE(fileHex(path), hex(bytes));
+    if (status == 1)
+        QCOMPARE(fileHex(path), hex(old));
+    QCOMPARE(!kept.isEmpty(), keepsBackup);
+    if (keepsBackup) // named in the message, and whole
+        QCOMPARE(fileHex(QFile::decodeName(kept)), hex(old));
+
+    // The next start puts back what a crash left torn.
+    bool tornKept = false;
+    for (const platform::LeftoverBackup& left : platform::FindLeftoverBackups()) {
+        QCOMPARE(left.target, path);
+        QString torn;
+        QVERIFY(platform::RestoreBackup(left, &torn));
+        QCOMPARE(torn, path + QStringLiteral(".保存中断"));
+        tornKept = true;
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray now = file.readAll();
+    file.close();
+    QVERIFY2(now == old || now == bytes, qPrintable(fileHex(path)));
+    if (inPlace)
+        QCOMPARE(fileHex(twin), hex(now));
+
+    // The next save leaves nothing of ours behind.
+    const QByteArray next = QByteArrayLiteral("<P>next</P>\r\n");
+    QVERIFY(platform::SaveFileBytes(path, next));
+    QCOMPARE(fileHex(path), hex(next));
+    QStringList expected{QStringLiteral("page.htm")};
+    if (tornKept)
+        expected += QStringLiteral("page.htm.保存中断");
+    if (inPlace)
+        expected += QStringLiteral("twin.htm");
+    expected.sort();
+    QCOMPARE(listing(top.path()), expected);
+    QCOMPARE(listing(platform::StateFolder() + QStringLiteral("/backup")), QStringList());
+}
+
+void TestDocumentFile::longNamesSave_data()
+{
+    QTest::addColumn<int>("kana");
+    QTest::addColumn<bool>("inPlace");
+    // Three bytes a kana, and ".htm".
+    QTest::newRow("250 bytes, new file") << 82 << false;
+    QTest::newRow("250 bytes, in place") << 82 << true;
+    QTest::newRow("253 bytes, over an old file") << 83 << false;
+    // The backup copy's name is cut too.
+    QTest::newRow("253 bytes, in place") << 83 << true;
+}
+
+void TestDocumentFile::longNamesSave()
+{
+    QFETCH(int, kana);
+    QFETCH(bool, inPlace);
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QString path = top.filePath(QString(kana, QChar(u'あ')) + QStringLiteral(".htm"));
+    QVERIFY(QFile::encodeName(QFileInfo(path).fileName()).size() <= NAME_MAX);
+    if (inPlace || kana == 83) {
+        QVERIFY(writeBytes(path, "old\r\n"));
+        if (inPlace)
+            QCOMPARE(::link(QFile::encodeName(path).constData(),
+                            QFile::encodeName(top.filePath(QStringLiteral("twin"))).constData()),
+                     0);
+    }
+    QVERIFY(WriteDocumentFile(path, QStringLiteral("<P>長い名前</P>")));
+    QCOMPARE(fileHex(path), hex(EncodeDocumentText(QStringLiteral("<P>長い名前</P>"))));
+}
+
+void TestDocumentFile::linkChainToMissingFile()
+{
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    // first -> second -> sub/last, which does not exist yet; the second link is relative.
+    QVERIFY(QDir(top.path()).mkdir(QStringLiteral("sub")));
+    const QString first = top.filePath(QStringLiteral("first.htm"));
+    const QString second = top.filePath(QStringLiteral("second.htm"));
+    const QString last = top.filePath(QStringLiteral("sub/last.htm"));
+    QCOMPARE(::symlink("sub/last.htm", QFile::encodeName(second).constData()), 0);
+    QVERIFY(QFile::link(second, first));
+
+    QVERIFY(WriteDocumentFile(first, QStringLiteral("abc")));
+    QVERIFY(QFileInfo(first).isSymLink());
+    QVERIFY(QFileInfo(second).isSymLink());
+    QCOMPARE(fileHex(last), hex("abc\r\n"));
+}
+
+void TestDocumentFile::newFileFollowsUmask_data()
+{
+    QTest::addColumn<QString>("umask");
+    QTest::addColumn<uint>("mode");
+    QTest::newRow("022") << "022" << 0644u;
+    QTest::newRow("027") << "027" << 0640u;
+    QTest::newRow("077") << "077" << 0600u;
+}
+
+void TestDocumentFile::newFileFollowsUmask()
+{
+    QFETCH(QString, umask);
+    QFETCH(uint, mode);
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QString path = top.filePath(QStringLiteral("new.htm"));
+    // The saver starts under the mask, as the program would.
+    QProcess saver;
+    saver.start(QStringLiteral("sh"),
+                {QStringLiteral("-c"), QStringLiteral("umask %1 && exec \"$0\" \"$1\"").arg(umask),
+                 QStringLiteral(QM_SAVE_BYTES), path});
+    QVERIFY(saver.waitForStarted());
+    saver.write("<P>new</P>\r\n");
+    saver.closeWriteChannel();
+    QVERIFY(saver.waitForFinished());
+    QCOMPARE(saver.exitCode(), 0);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(QString::number(st.st_mode & 07777, 8), QString::number(mode, 8));
+}
+
+void TestDocumentFile::changeOnDiskSeen_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("coarseTime"); // the file system keeps whole seconds only
+    QTest::addColumn<platform::DiskChange>("seen");
+    QTest::newRow("untouched") << "none" << false << platform::DiskChange::Same;
+    QTest::newRow("replaced by a rename") << "rename" << false << platform::DiskChange::Changed;
+    QTest::newRow("rewritten, same size") << "rewrite" << false << platform::DiskChange::Changed;
+    QTest::newRow("rewritten within the same second, coarse time")
+        << "rewrite" << true << platform::DiskChange::Changed;
+    QTest::newRow("untouched, coarse time") << "none" << true << platform::DiskChange::Same;
+    QTest::newRow("deleted") << "delete" << false << platform::DiskChange::Gone;
+}
+
+void TestDocumentFile::changeOnDiskSeen()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, coarseTime);
+    QFETCH(platform::DiskChange, seen);
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QString path = top.filePath(QStringLiteral("page.htm"));
+    const QByteArray name = QFile::encodeName(path);
+    // Whole seconds, as FAT or an old file system gives them.
+    const auto setCoarse = [&] {
+        const timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+        return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
+    };
+    QVERIFY(writeBytes(path, "<P>one</P>\r\n"));
+    if (coarseTime)
+        QVERIFY(setCoarse());
+    const documents::DocumentRead read = ReadDocumentFile(path);
+    QCOMPARE(read.result, documents::ReadResult::Read);
+    QVERIFY(read.stamp.known);
+
+    if (change == QLatin1String("rename")) {
+        const QString other = top.filePath(QStringLiteral("other.htm"));
+        QVERIFY(writeBytes(other, "<P>one</P>\r\n"));
+        QVERIFY(::rename(QFile::encodeName(other).constData(), name.constData()) == 0);
+    } else if (change == QLatin1String("rewrite")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write("<P>two</P>\r\n"), 12);
+        file.close();
+    } else if (change == QLatin1String("delete")) {
+        QVERIFY(QFile::remove(path));
+    }
+    if (coarseTime && change != QLatin1String("delete"))
+        QVERIFY(setCoarse());
+    QCOMPARE(platform::CompareWithDisk(read.stamp, path), seen);
+
+    // A save makes the stamp of what it wrote.
+    platform::SaveReport report;
+    QVERIFY(WriteDocumentFile(path, QStringLiteral("<P>three</P>"), {}, &report));
+    QCOMPARE(platform::CompareWithDisk(report.stamp, path), platform::DiskChange::Same);
 }
 
 QTEST_GUILESS_MAIN(TestDocumentFile)

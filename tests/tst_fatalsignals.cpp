@@ -15,7 +15,15 @@
 namespace
 {
 
-enum class Fault { Abort, ForbiddenWrite, StackOverflow, RaiseBus, RaiseFpe, KillSegv };
+enum class Fault {
+    Abort,
+    ForbiddenWrite,
+    StackOverflow,
+    RaiseBus,
+    RaiseFpe,
+    KillSegv,
+    IllegalInstruction
+};
 
 volatile int g_bottom = -1; // never reached: the recursion only ends in the overflow
 
@@ -48,6 +56,9 @@ volatile int g_bottom = -1; // never reached: the recursion only ends in the ove
         break;
     case Fault::KillSegv:
         kill(getpid(), SIGSEGV);
+        break;
+    case Fault::IllegalInstruction:
+        __builtin_trap(); // ud2 on x86: a real SIGILL
         break;
     }
     _exit(0); // not reached when the handler ends the process as the signal would
@@ -106,6 +117,8 @@ void TestFatalSignals::fatalSignalExplainsItself_data()
         << int(Fault::KillSegv) << SIGSEGV << QByteArray("SIGSEGV");
     QTest::newRow("SIGBUS") << int(Fault::RaiseBus) << SIGBUS << QByteArray("SIGBUS");
     QTest::newRow("SIGFPE") << int(Fault::RaiseFpe) << SIGFPE << QByteArray("SIGFPE");
+    QTest::newRow("illegal instruction")
+        << int(Fault::IllegalInstruction) << SIGILL << QByteArray("SIGILL");
 #if !defined(__SANITIZE_ADDRESS__)
     // The sanitizer's own stack guard handles this one before the handler.
     QTest::newRow("stack overflow")

@@ -2,10 +2,12 @@
 #include "support/TestSupport.h"
 
 #include "app/CommandLine.h"
+#include "documents/ActiveText.h"
 #include "documents/DocumentFile.h"
 #include "documents/DocumentTextEdit.h"
 #include "documents/FileCommands.h"
 #include "documents/TextArea.h"
+#include "documents/frmDocument.h"
 #include "markup/Templates.h"
 #include "platform/AppTitle.h"
 #include "platform/Settings.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -44,6 +47,10 @@ private slots:
     void saveWithoutDocumentWritesNothing();
     void failedSaveTellsAndKeepsCaption_data();
     void failedSaveTellsAndKeepsCaption();
+    void changedOnDiskAsksBeforeSaving_data();
+    void changedOnDiskAsksBeforeSaving();
+    void activationOffersReload_data();
+    void activationOffersReload();
     void openAndSaveGivesSameBytes();
     void editJoinsKeptByteWithNextLine();
     void utf8PageKeepsItsBytes();
@@ -53,6 +60,7 @@ private slots:
     void badFilesOpenNothing_data();
     void badFilesOpenNothing();
     void startupNameNotUtf8();
+    void fileDialogTypesFromNamesOnly();
 
     void closeChangedDocumentAsks_data();
     void closeChangedDocumentAsks();
@@ -307,16 +315,24 @@ void TestFiles::saveWithoutDocumentWritesNothing()
 void TestFiles::failedSaveTellsAndKeepsCaption_data()
 {
     QTest::addColumn<QString>("target");
-    QTest::newRow("target is a folder") << QStringLiteral("folder");
-    QTest::newRow("path through a file") << QStringLiteral("plain.txt/x.htm");
-    QTest::newRow("missing folder") << QStringLiteral("missing/x.htm");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("target is a folder")
+        << QStringLiteral("folder") << QStringLiteral("通常のファイルではありません。");
+    QTest::newRow("path through a file")
+        << QStringLiteral("plain.txt/x.htm") << QStringLiteral("保存先のフォルダがありません。");
+    QTest::newRow("missing folder")
+        << QStringLiteral("missing/x.htm") << QStringLiteral("保存先のフォルダがありません。");
     // Read-only for every user, root included.
-    QTest::newRow("no write permission bit") << QStringLiteral("read-only.htm");
+    QTest::newRow("no write permission bit")
+        << QStringLiteral("read-only.htm") << QStringLiteral("書き込む権限がありません。");
+    QTest::newRow("name past the limit") << QString(86, QChar(u'長')) + QStringLiteral(".htm")
+                                         << QStringLiteral("ファイル名が長すぎます。");
 }
 
 void TestFiles::failedSaveTellsAndKeepsCaption()
 {
     QFETCH(QString, target);
+    QFETCH(QString, reason);
     QDir(g_dir->path()).mkdir(QStringLiteral("folder"));
     writeFile(QStringLiteral("folder/inside.htm"), "old");
     writeFile(QStringLiteral("plain.txt"), "old");
@@ -330,7 +346,8 @@ void TestFiles::failedSaveTellsAndKeepsCaption()
     dialogs().expectMessage();
     f.trigger("mnuFileSave");
     QCOMPARE(dialogs().messages(),
-             QStringList{QStringLiteral("ファイルを保存できませんでした。\r\n") + path});
+             QStringList{QStringLiteral("ファイルを保存できませんでした。\r\n") + path +
+                         QStringLiteral("\r\n") + reason});
     QCOMPARE(f.activeChild()->windowTitle(), QStringLiteral("新規作成.htm"));
     QCOMPARE(f.module.CurrentPath, path);
     QVERIFY(f.activeEdit()->document()->isModified());
@@ -348,6 +365,112 @@ void TestFiles::failedSaveTellsAndKeepsCaption()
     f.trigger("mnuFileSaveOver");
     QCOMPARE(dialogs().messages().size(), 2);
     QVERIFY(QFileInfo(tempPath(QStringLiteral("was a file.htm"))).isDir());
+}
+
+void TestFiles::changedOnDiskAsksBeforeSaving_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<int>("answer"); // -1: no question expected
+    QTest::newRow("untouched: Save-over writes") << "none" << QByteArray("mnuFileSaveOver") << -1;
+    QTest::newRow("replaced, Save-over, No keeps the other bytes")
+        << "replace" << QByteArray("mnuFileSaveOver") << int(Answer::No);
+    QTest::newRow("replaced, Save-over, Yes overwrites")
+        << "replace" << QByteArray("mnuFileSaveOver") << int(Answer::Yes);
+    QTest::newRow("rewritten, Save As onto the same file, No")
+        << "rewrite" << QByteArray("mnuFileSave") << int(Answer::No);
+    QTest::newRow("rewritten, Save As onto the same file, Yes")
+        << "rewrite" << QByteArray("mnuFileSave") << int(Answer::Yes);
+    QTest::newRow("deleted: saved again without a word")
+        << "delete" << QByteArray("mnuFileSaveOver") << -1;
+}
+
+void TestFiles::changedOnDiskAsksBeforeSaving()
+{
+    QFETCH(QString, change);
+    QFETCH(QByteArray, command);
+    QFETCH(int, answer);
+    const QString path = writeFile(QStringLiteral("page.htm"), "abc\r\n");
+    MainFixture f(path);
+    activeArea(f).setSelectedText(QStringLiteral("x"));
+    const QByteArray other("other program\r\n");
+    if (change == QLatin1String("replace")) {
+        const QString elsewhere = writeFile(QStringLiteral("other.htm"), other);
+        QVERIFY(QFile::remove(path) && QFile::rename(elsewhere, path));
+    } else if (change == QLatin1String("rewrite")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(other) == other.size());
+    } else if (change == QLatin1String("delete")) {
+        QVERIFY(QFile::remove(path));
+    }
+    if (command == "mnuFileSave")
+        dialogs().chooseFile(path);
+    if (answer >= 0)
+        dialogs().answerQuestion(Answer(answer));
+    f.trigger(command.constData());
+
+    const bool written = answer != int(Answer::No);
+    QCOMPARE(readBytes(path), written ? QByteArray("xabc\r\n") : other);
+    QCOMPARE(f.activeEdit()->document()->isModified(), !written);
+    QCOMPARE(dialogs().pending(), 0);
+    if (answer >= 0) {
+        QCOMPARE(dialogs().shown.last().text,
+                 QStringLiteral("「%1」は、読み込んだ後にほかのプログラムによって変更されています。"
+                                "\r\n上書きしますか?")
+                     .arg(path));
+    }
+    // Once written, the file is ours again: the next Save-over asks nothing.
+    if (written) {
+        activeArea(f).setSelectedText(QStringLiteral("y"));
+        f.trigger("mnuFileSaveOver");
+        QCOMPARE(readBytes(path), QByteArray("xyabc\r\n"));
+    }
+}
+
+void TestFiles::activationOffersReload_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("answer"); // for an unedited page
+    QTest::addColumn<QString>("textAfter");
+    QTest::newRow("unedited, Yes reads it again") << false << int(Answer::Yes) << "new\r\n";
+    QTest::newRow("unedited, No keeps the text") << false << int(Answer::No) << "old\r\n";
+    QTest::newRow("edited: told once, text kept") << true << -1 << "xold\r\n";
+}
+
+void TestFiles::activationOffersReload()
+{
+    QFETCH(bool, edited);
+    QFETCH(int, answer);
+    QFETCH(QString, textAfter);
+    const QString path = writeFile(QStringLiteral("page.htm"), "old\r\n");
+    MainFixture f(path);
+    f.showActive();
+    QMdiSubWindow* page = f.activeChild();
+    if (edited)
+        activeArea(f).setSelectedText(QStringLiteral("x"));
+    frmDocument* other = f.newDocument(QStringLiteral("other"));
+    QCoreApplication::processEvents();
+    writeFile(QStringLiteral("page.htm"), "new\r\n");
+
+    if (edited)
+        dialogs().expectMessage();
+    else
+        dialogs().answerQuestion(Answer(answer));
+    f.main->mdiArea()->setActiveSubWindow(page);
+    QTRY_COMPARE(dialogs().pending(), 0);
+    QCOMPARE(activeArea(f).text(), textAfter);
+    QCOMPARE(f.activeEdit()->document()->isModified(), edited);
+    const QString said = dialogs().shown.last().text;
+    QVERIFY2(said.startsWith(
+                 QStringLiteral("「%1」はほかのプログラムによって変更されました。").arg(path)),
+             qPrintable(said));
+
+    // The same change is not brought up again.
+    const qsizetype shown = dialogs().shown.size();
+    f.main->mdiArea()->setActiveSubWindow(documents::ChildWindowOf(other));
+    f.main->mdiArea()->setActiveSubWindow(page);
+    QCoreApplication::processEvents();
+    QCOMPARE(dialogs().shown.size(), shown);
 }
 
 void TestFiles::openAndSaveGivesSameBytes()
@@ -547,6 +670,28 @@ void TestFiles::startupNameNotUtf8()
     QCOMPARE(readBytes(twin), QByteArray("twin\r\n"));
     // Qt cannot name it to remove it with the folder.
     QCOMPARE(::unlink(badName.constData()), 0);
+}
+
+void TestFiles::fileDialogTypesFromNamesOnly()
+{
+    // A PNG picture's bytes under names that say otherwise, and a pipe without a writer.
+    const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    const QString bare = writeFile(QStringLiteral("picture"), png);
+    const QString page = writeFile(QStringLiteral("page.htm"), png);
+    const QString pipe = tempPath(QStringLiteral("pipe.htm"));
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QMimeDatabase types;
+    QCOMPARE(types.mimeTypeForFile(bare).name(), QStringLiteral("image/png")); // Qt looks inside
+
+    HangGuard guard(20);
+    platform::NameOnlyIconProvider provider;
+    const QString octet =
+        types.mimeTypeForName(QStringLiteral("application/octet-stream")).comment();
+    QCOMPARE(provider.type(QFileInfo(bare)), octet);
+    QCOMPARE(provider.type(QFileInfo(page)),
+             types.mimeTypeForName(QStringLiteral("text/html")).comment());
+    QVERIFY(!provider.type(QFileInfo(pipe)).isEmpty());
+    provider.icon(QFileInfo(bare)); // returns, whatever the theme has
 }
 
 void TestFiles::closeChangedDocumentAsks_data()

@@ -120,6 +120,8 @@ private slots:
     void csv();
     void csvStopsAtLimit_data();
     void csvStopsAtLimit();
+    void endlessValueStops_data();
+    void endlessValueStops();
 
     void decodeInPieces_data();
     void decodeInPieces();
@@ -502,6 +504,44 @@ void TestTableCore::csvStopsAtLimit()
     QVERIFY(std::holds_alternative<NoTable>(result));
     QCOMPARE(int(std::get<NoTable>(result)), reason);
     QVERIFY2(handedOut < 10000, qPrintable(QString::number(handedOut)));
+}
+
+void TestTableCore::endlessValueStops_data()
+{
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("piece");
+    QTest::newRow("unclosed quoted value") << "a,\""
+                                           << "long text, \r\n";
+    QTest::newRow("doubled quotes only") << "\""
+                                         << "\"\"";
+    QTest::newRow("unquoted value") << "a,b\r\n"
+                                    << "xxxxxxxxxx";
+}
+
+void TestTableCore::endlessValueStops()
+{
+    QFETCH(QString, head);
+    QFETCH(QString, piece);
+    // One value that never ends: reading stops once it is longer than a page may hold.
+    qsizetype handedOut = 0;
+    bool first = true;
+    ValueReader reader([&]() -> QString {
+        if (std::exchange(first, false))
+            return head;
+        handedOut += 1000 * piece.size();
+        return piece.repeated(1000);
+    });
+    QVERIFY(std::holds_alternative<NoTable>(tools::CsvToTable(reader)));
+    QVERIFY(reader.tooLong());
+    QVERIFY2(handedOut < 3 * tools::MaxValueLength, qPrintable(QString::number(handedOut)));
+    QVERIFY(!reader.next());
+
+    // A value of exactly the largest length still reads.
+    ValueReader largest(QStringLiteral("\"") + QString(tools::MaxValueLength, u'x') +
+                        QStringLiteral("\",y"));
+    QCOMPARE(largest.next()->text.size(), tools::MaxValueLength);
+    QCOMPARE(largest.next()->text, QStringLiteral("y"));
+    QVERIFY(!largest.tooLong());
 }
 
 void TestTableCore::decodeInPieces_data()

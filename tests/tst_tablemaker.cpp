@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <sys/stat.h>
 
 namespace
@@ -106,6 +107,8 @@ private slots:
     void cancelledDialogsDoNothing();
     void loadBadFiles_data();
     void loadBadFiles();
+    void failedLoadChangesNoCell_data();
+    void failedLoadChangesNoCell();
     void loadRefusesWhatIsNoFile_data();
     void loadRefusesWhatIsNoFile();
     void undecodableBytesSurviveLoadAndSave();
@@ -611,14 +614,18 @@ void TestTableMaker::saveAsksForItsOwnDialog()
 void TestTableMaker::failedSaveKeepsOldFileAndSays_data()
 {
     QTest::addColumn<QString>("target");
-    QTest::newRow("a folder") << "folder";
-    QTest::newRow("a missing folder's file") << "missing/grid.csv";
-    QTest::newRow("a file without write permission") << "old.csv";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder") << "folder" << QStringLiteral("通常のファイルではありません。");
+    QTest::newRow("a missing folder's file")
+        << "missing/grid.csv" << QStringLiteral("保存先のフォルダがありません。");
+    QTest::newRow("a file without write permission")
+        << "old.csv" << QStringLiteral("書き込む権限がありません。");
 }
 
 void TestTableMaker::failedSaveKeepsOldFileAndSays()
 {
     QFETCH(QString, target);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
     QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("folder/inside.txt")), "old"));
@@ -632,7 +639,9 @@ void TestTableMaker::failedSaveKeepsOldFileAndSays()
     dialogs().chooseFile(path);
     dialogs().expectMessage();
     press(table->Command4);
-    QCOMPARE(dialogs().messages(), QStringList{documents::SaveFailedMessage(path)});
+    QCOMPARE(dialogs().messages(),
+             QStringList{QStringLiteral("ファイルを保存できませんでした。\r\n") + path +
+                         QStringLiteral("\r\n") + reason});
     QCOMPARE(readFileBytes(dir.filePath(QStringLiteral("folder/inside.txt"))), QByteArray("old"));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("folder"))).isDir());
     QCOMPARE(table->inText(0)->text(), QStringLiteral("new"));
@@ -744,6 +753,47 @@ void TestTableMaker::loadUtf8Grid()
     for (qsizetype i = 0; i < values.size(); ++i)
         expected[i] = values.at(i);
     QCOMPARE(table->cellTexts(), expected);
+}
+
+void TestTableMaker::failedLoadChangesNoCell_data()
+{
+    QTest::addColumn<QString>("inject");   // empty: none
+    QTest::addColumn<QByteArray>("value"); // each of the 154 values
+    // About 154 KB, so that reading takes several pieces.
+    const QByteArray long1000 = QByteArray("\x93\xfa").repeated(500);
+    QTest::newRow("read error at the second read") << "read:error=EIO:when=2" << long1000;
+    QTest::newRow("read error at the first read") << "read:error=EIO:when=1" << long1000;
+    QTest::newRow("read error at the last read") << "read:error=EIO:when=3" << long1000;
+    QTest::newRow("a value longer than a page") << "" << QByteArray(130000, 'v');
+}
+
+void TestTableMaker::failedLoadChangesNoCell()
+{
+    QFETCH(QString, inject);
+    QFETCH(QByteArray, value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grid.csv"));
+    QVERIFY(writeFileBytes(path, ("\"" + value + "\",").repeated(154)));
+    MainFixture f;
+    frmTable* table = openTableMaker(f);
+    fill(table, QStringList(154, QStringLiteral("old")));
+    dialogs().chooseFile(path);
+    {
+        std::optional<InjectedFault> fault;
+        if (!inject.isEmpty()) {
+            fault.emplace(path, QStringLiteral("read"), inject);
+            if (!fault->isActive())
+                QSKIP("strace cannot attach to the test");
+        }
+        press(table->Command5);
+    }
+    QCOMPARE(table->cellTexts(), QStringList(154, QStringLiteral("old")));
+    // The same file without a fault loads.
+    if (!inject.isEmpty()) {
+        dialogs().chooseFile(path);
+        press(table->Command5);
+        QCOMPARE(table->cellTexts(), QStringList(154, platform::DecodeCp932(value)));
+    }
 }
 
 void TestTableMaker::loadRefusesWhatIsNoFile_data()

@@ -6,6 +6,7 @@
 #include "app/frmMain.h"
 #include "documents/DocumentFonts.h"
 #include "documents/FileCommands.h"
+#include "documents/Recovery.h"
 #include "frame/Module1.h"
 
 #include <QApplication>
@@ -50,5 +51,8 @@ int Main(QApplication& app, const CommandLine& line)
                      });
     // Once the main window is gone, a new start must not wait for this program's answer.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stop);
+    // What a crash of an earlier run left: backups of a save and unsaved documents. Asked
+    // once files handed over by later starts are taken, so that none is lost meanwhile.
+    documents::RecoverAfterCrash(main);
     return app.exec();
 }

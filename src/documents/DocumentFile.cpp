@@ -64,10 +64,10 @@ DocumentRead ReadDocumentFile(const QString& path)
     switch (file.status) {
     case platform::ReadStatus::Read: {
         Page page = DecodePage(file.bytes);
-        return {ReadResult::Read, std::move(page.text), page.format};
+        return {ReadResult::Read, std::move(page.text), page.format, file.stamp};
     }
     case platform::ReadStatus::TooLarge:
-        return {ReadResult::TooLarge, {}, {}};
+        return {ReadResult::TooLarge, {}, {}, {}};
     case platform::ReadStatus::Unreadable:
         break;
     }
@@ -82,9 +82,10 @@ QByteArray EncodeDocumentText(const QString& text)
     return bytes;
 }
 
-bool WriteDocumentFile(const QString& path, const QString& text, const PageFormat& format)
+bool WriteDocumentFile(const QString& path, const QString& text, const PageFormat& format,
+                       platform::SaveReport* report)
 {
-    return platform::SaveFileBytes(path, EncodePage(text, format));
+    return platform::SaveFileBytes(path, EncodePage(text, format), report);
 }
 
 } // namespace documents

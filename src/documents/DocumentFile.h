@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "platform/Files.h"
 #include "platform/Utf8.h"
 
 namespace documents
@@ -48,6 +49,7 @@ struct DocumentRead {
     ReadResult result = ReadResult::Unreadable;
     QString text; // when Read
     PageFormat format;
+    platform::FileStamp stamp; // what the file was, to see a change by another program
 };
 
 // The whole file decoded as DecodePage does. Only a regular file of at most MaxDocumentBytes
@@ -56,7 +58,9 @@ struct DocumentRead {
 DocumentRead ReadDocumentFile(const QString& path);
 
 // Writes all or nothing: on any failure an existing file is left as it was. An existing file
-// keeps its links, owner, group, mode and extended attributes.
-bool WriteDocumentFile(const QString& path, const QString& text, const PageFormat& format = {});
+// keeps its links, owner, group, mode and extended attributes. The report says why a write
+// failed, or what the file is once written.
+bool WriteDocumentFile(const QString& path, const QString& text, const PageFormat& format = {},
+                       platform::SaveReport* report = nullptr);
 
 } // namespace documents

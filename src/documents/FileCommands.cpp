@@ -9,9 +9,13 @@
 #include "frame/Module1.h"
 #include "platform/CommonDialog.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 namespace documents
 {
@@ -33,26 +37,165 @@ void openPath(frame::MainFrame& main, const QString& path)
         platform::MsgBox(main.dialogOwner(), TooLargeMessage);
     if (read.result != ReadResult::Read)
         return;
-    CreateDocumentWindow(main, path, read.text)->pageFormat = read.format;
+    frmDocument* doc = CreateDocumentWindow(main, path, read.text);
+    doc->pageFormat = read.format;
+    doc->diskStamp = read.stamp;
     AddRecentFile(path);
+}
+
+// Whether path names the file the document was read from or last saved to.
+bool isOwnFile(const frmDocument* doc, const QString& path)
+{
+    if (!doc->diskStamp.known)
+        return false;
+    if (path == doc->windowTitle())
+        return true;
+    const platform::FileStamp now = platform::StampFile(path);
+    return now.known && now.device == doc->diskStamp.device && now.inode == doc->diskStamp.inode;
+}
+
+// False when the document's own file was changed by another program since it was read or
+// saved and the user does not want it overwritten. A file that is gone is written again.
+bool mayOverwrite(frame::MainFrame& main, frmDocument* doc, const QString& path)
+{
+    if (!isOwnFile(doc, path) ||
+        platform::CompareWithDisk(doc->diskStamp, path) != platform::DiskChange::Changed)
+        return true;
+    // This change is then told: the window's activation does not bring it up again.
+    doc->toldStamp = platform::StampFile(path);
+    return platform::AskYesNo(main.dialogOwner(), ChangedOnDiskQuestion(path)) ==
+           platform::Answer::Yes;
 }
 
 bool writeChild(frame::MainFrame& main, frmDocument* doc, const QString& path)
 {
-    if (!WriteDocumentFile(path, TextArea(doc->txtText).text(), doc->pageFormat)) {
-        platform::MsgBox(main.dialogOwner(), SaveFailedMessage(path));
+    if (!mayOverwrite(main, doc, path))
+        return false;
+    platform::SaveReport report;
+    if (!WriteDocumentFile(path, TextArea(doc->txtText).text(), doc->pageFormat, &report)) {
+        platform::MsgBox(main.dialogOwner(), SaveFailedMessage(path, report));
         return false;
     }
+    doc->diskStamp = report.stamp;
+    doc->toldStamp = {};
     doc->txtText->document()->setModified(false);
     AddRecentFile(path);
     return true;
 }
 
+QString reasonText(platform::SaveError error)
+{
+    switch (error) {
+    case platform::SaveError::None:
+        break;
+    case platform::SaveError::DiskFull:
+        return QStringLiteral("ディスクの空き領域が足りません。");
+    case platform::SaveError::NoPermission:
+        return QStringLiteral("書き込む権限がありません。");
+    case platform::SaveError::ReadOnlyFileSystem:
+        return QStringLiteral("読み取り専用のファイルシステムです。");
+    case platform::SaveError::NameTooLong:
+        return QStringLiteral("ファイル名が長すぎます。");
+    case platform::SaveError::NotRegularFile:
+        return QStringLiteral("通常のファイルではありません。");
+    case platform::SaveError::NoFolder:
+        return QStringLiteral("保存先のフォルダがありません。");
+    case platform::SaveError::Other:
+        return QStringLiteral("書き込みの途中でエラーが起きました。");
+    }
+    return {};
+}
+
+// Reads the document's file again into its window, as a fresh page.
+void reload(frame::MainFrame& main, frmDocument* doc)
+{
+    const DocumentRead read = ReadDocumentFile(doc->windowTitle());
+    if (read.result == ReadResult::TooLarge)
+        platform::MsgBox(main.dialogOwner(), TooLargeMessage);
+    if (read.result != ReadResult::Read)
+        return;
+    TextArea(doc->txtText).initText(read.text);
+    doc->pageFormat = read.format;
+    doc->diskStamp = read.stamp;
+    doc->toldStamp = {};
+    doc->txtText->document()->setModified(false);
+}
+
 } // namespace
 
-QString SaveFailedMessage(const QString& path)
+QString SaveFailedMessage(const QString& path, const platform::SaveReport& report)
 {
-    return QStringLiteral("ファイルを保存できませんでした。\r\n") + path;
+    QString text = QStringLiteral("ファイルを保存できませんでした。\r\n") + path;
+    const QString reason = reasonText(report.error);
+    if (!reason.isEmpty())
+        text += QStringLiteral("\r\n") + reason;
+    if (!report.keptBackup.isEmpty())
+        text += QStringLiteral("\r\n元の内容を書き戻せませんでした。元の内容は次のファイルに"
+                               "残っています。\r\n") +
+                report.keptBackup;
+    return text;
+}
+
+QString ChangedOnDiskQuestion(const QString& path)
+{
+    return QStringLiteral("「%1」は、読み込んだ後にほかのプログラムによって変更されています。"
+                          "\r\n上書きしますか?")
+        .arg(path);
+}
+
+QString ReloadQuestion(const QString& path)
+{
+    return QStringLiteral("「%1」はほかのプログラムによって変更されました。\r\n"
+                          "読み込み直しますか?")
+        .arg(path);
+}
+
+QString ChangedWhileEditedMessage(const QString& path)
+{
+    return QStringLiteral("「%1」はほかのプログラムによって変更されました。\r\n"
+                          "編集中の内容はそのままです。上書き保存すると、ほかのプログラム"
+                          "による変更は失われます。")
+        .arg(path);
+}
+
+void CheckDiskChange(frame::MainFrame& main, frmDocument* doc)
+{
+    if (!doc->diskStamp.known)
+        return;
+    const QString path = doc->windowTitle();
+    const platform::FileStamp now = platform::StampFile(path);
+    // A file that is gone is saved again by the next Save-over: nothing to offer.
+    if (!now.known || now == doc->diskStamp || now == doc->toldStamp)
+        return;
+    // Told once for each change, also while the question is still open.
+    doc->toldStamp = now;
+    const QPointer<frmDocument> alive(doc);
+    if (!doc->txtText->document()->isModified()) {
+        if (platform::AskYesNo(main.dialogOwner(), ReloadQuestion(path)) == platform::Answer::Yes &&
+            alive)
+            reload(main, doc);
+    } else {
+        platform::MsgBox(main.dialogOwner(), ChangedWhileEditedMessage(path));
+    }
+}
+
+void WatchDiskChanges(frame::MainFrame& main, frmDocument* doc)
+{
+    // Queued: the question waits until the activation itself is over.
+    auto checkIfActive = [&main, doc] {
+        QMdiSubWindow* active = main.mdiArea()->activeSubWindow();
+        if (active && active->widget() == doc)
+            CheckDiskChange(main, doc);
+    };
+    QObject::connect(main.mdiArea(), &QMdiArea::subWindowActivated, doc, checkIfActive,
+                     Qt::QueuedConnection);
+    QObject::connect(
+        qGuiApp, &QGuiApplication::applicationStateChanged, doc,
+        [checkIfActive](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                checkIfActive();
+        },
+        Qt::QueuedConnection);
 }
 
 void Open(frame::MainFrame& main)

@@ -4,6 +4,7 @@
 #include "documents/ActiveText.h"
 #include "documents/DocumentFonts.h"
 #include "documents/FileCommands.h"
+#include "documents/Recovery.h"
 #include "documents/TextArea.h"
 #include "frame/MainFrame.h"
 #include "frame/Module1.h"
@@ -116,6 +117,8 @@ frmDocument* CreateDocumentWindow(frame::MainFrame& main, const QString& caption
     doc->setWindowTitle(caption);
     main.AddChild(doc);
     TextArea(doc->txtText).initText(text);
+    WatchDiskChanges(main, doc);
+    KeepRecoveryCopy(doc);
     return doc;
 }
 

@@ -23,6 +23,10 @@ public:
     DocumentTextEdit* txtText = nullptr;
     // How Save writes the page: as its file was, code page 932 for a new page.
     documents::PageFormat pageFormat;
+    // The file as it was read or last saved; not known for a page that was never a file.
+    platform::FileStamp diskStamp;
+    // A change on disk the user has already been told about.
+    platform::FileStamp toldStamp;
 
     static QFont documentFont();
     // Like a new MDI child on other systems: three quarters of the frame's client area.

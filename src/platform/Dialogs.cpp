@@ -42,6 +42,15 @@ public:
         }
     }
 
+    Answer questionYesNo(QWidget* owner, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, AppTitle, crLfToLf(text),
+                        QMessageBox::Yes | QMessageBox::No, owner);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    }
+
     std::optional<QString> fileDialog(QWidget* owner, const FileDialogRequest& request) override
     {
         QFileDialog dialog(owner);
@@ -52,6 +61,7 @@ public:
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
         dialog.setNameFilter(request.nameFilter);
         dialog.setDefaultSuffix(request.defaultSuffix);
+        dialog.setIconProvider(&m_icons);
         // Wide enough, and the date column given the rest, so that dates are not cut short.
         dialog.resize(860, 480);
         if (auto* details = dialog.findChild<QTreeView*>())
@@ -71,6 +81,9 @@ public:
     }
 
     int modal(QDialog& dialog) override { return dialog.exec(); }
+
+private:
+    NameOnlyIconProvider m_icons;
 };
 
 QtDialogHost& qtHost()
@@ -82,6 +95,30 @@ QtDialogHost& qtHost()
 DialogHost* installed = nullptr;
 
 } // namespace
+
+QMimeType NameOnlyIconProvider::typeOfName(const QFileInfo& info) const
+{
+    const QList<QMimeType> types = m_types.mimeTypesForFileName(info.fileName());
+    return types.isEmpty() ? m_types.mimeTypeForName(QStringLiteral("application/octet-stream"))
+                           : types.constFirst();
+}
+
+QIcon NameOnlyIconProvider::icon(const QFileInfo& info) const
+{
+    // Folders, drives and links are told by their status, never by their contents.
+    if (!info.isFile())
+        return QAbstractFileIconProvider::icon(info);
+    const QIcon themed = QIcon::fromTheme(typeOfName(info).iconName());
+    return themed.isNull() ? icon(QAbstractFileIconProvider::File) : themed;
+}
+
+QString NameOnlyIconProvider::type(const QFileInfo& info) const
+{
+    if (!info.isFile())
+        return QAbstractFileIconProvider::type(info);
+    const QMimeType type = typeOfName(info);
+    return type.comment().isEmpty() ? type.name() : type.comment();
+}
 
 DialogHost& dialogHost()
 {
@@ -101,6 +138,11 @@ void MsgBox(QWidget* owner, const QString& text)
 Answer AskYesNoCancel(QWidget* owner, const QString& text)
 {
     return dialogHost().question(owner, text);
+}
+
+Answer AskYesNo(QWidget* owner, const QString& text)
+{
+    return dialogHost().questionYesNo(owner, text);
 }
 
 int ShowModal(QDialog& dialog)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QAbstractFileIconProvider>
+#include <QMimeDatabase>
 #include <QString>
 #include <optional>
 
@@ -33,11 +35,33 @@ public:
     virtual void message(QWidget* owner, const QString& text) = 0;
     // A question with Yes, No and Cancel.
     virtual Answer question(QWidget* owner, const QString& text) = 0;
+    // A question with Yes and No only; No is the default. A host that shows no boxes may
+    // answer it as any question.
+    virtual Answer questionYesNo(QWidget* owner, const QString& text)
+    {
+        const Answer answer = question(owner, text);
+        return answer == Answer::Yes ? Answer::Yes : Answer::No;
+    }
     // The chosen full path, or nothing when the user cancels.
     virtual std::optional<QString> fileDialog(QWidget* owner, const FileDialogRequest& request) = 0;
     // A modal dialog of the program's own, owned by its parent; returns when it is closed,
     // with its result.
     virtual int modal(QDialog& dialog) = 0;
+};
+
+// Icons and type names for the file dialogs from the names of files alone. Qt's own provider
+// reads a file's contents to guess its type, and a file that blocks on reading (/proc/kmsg)
+// would hang the dialog.
+class NameOnlyIconProvider final : public QAbstractFileIconProvider
+{
+public:
+    using QAbstractFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override;
+    QString type(const QFileInfo& info) const override;
+
+private:
+    QMimeType typeOfName(const QFileInfo& info) const;
+    QMimeDatabase m_types;
 };
 
 DialogHost& dialogHost();
@@ -47,6 +71,8 @@ void setDialogHost(DialogHost* host);
 // Message box: caption "Quillmere", the text, OK, no icon.
 void MsgBox(QWidget* owner, const QString& text);
 Answer AskYesNoCancel(QWidget* owner, const QString& text);
+// Yes or No.
+Answer AskYesNo(QWidget* owner, const QString& text);
 int ShowModal(QDialog& dialog);
 
 } // namespace platform

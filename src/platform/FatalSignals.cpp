@@ -12,7 +12,7 @@ namespace platform
 namespace
 {
 
-constexpr int FatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
+constexpr int FatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 // Room for the handler when the program's own stack is what overflowed.
 alignas(16) char g_altStack[64 * 1024];
@@ -34,6 +34,8 @@ const char* signalName(int sig)
         return "SIGBUS";
     case SIGFPE:
         return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
     default:
         return "fatal signal";
     }

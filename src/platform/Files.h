@@ -5,7 +5,10 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <QList>
+
 #include <optional>
+#include <sys/types.h>
 
 class QFile;
 
@@ -20,20 +23,48 @@ std::optional<QByteArray> EncodeFileName(const QString& name);
 // kept as the lone surrogate U+DC00 + byte. Such a name opens no file, never another one.
 QString DecodeFileName(QByteArrayView name);
 
+// The folder of the program's own state: $XDG_STATE_HOME/Quillmere, by default
+// ~/.local/state/Quillmere. Not created here.
+QString StateFolder();
+
+// What a file was when it was read or written, to tell later whether another program has
+// changed or replaced it since. The hash of the bytes is kept only where the file system
+// gives its times in whole seconds, too coarse to see a rewrite within the same second.
+struct FileStamp {
+    bool known = false; // false: no file was read or written
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 size = 0;
+    qint64 seconds = 0;
+    qint64 nanoseconds = 0;
+    QByteArray hash;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file at path as it is now (through links); not known when there is none.
+FileStamp StampFile(const QString& path);
+
+enum class DiskChange { Same, Changed, Gone };
+// Whether the file at path is still the one the stamp describes.
+DiskChange CompareWithDisk(const FileStamp& stamp, const QString& path);
+
 enum class ReadStatus { Read, TooLarge, Unreadable };
 
 struct FileBytes {
     ReadStatus status = ReadStatus::Unreadable;
     QByteArray bytes; // when Read
+    FileStamp stamp;  // when Read
 };
 
 // Opens a regular file for reading, decided as ReadRegularFile decides, so that a file that may
-// be long can be read a piece at a time. False for anything else; opening never blocks.
+// be long can be read a piece at a time. False for anything else; neither opening nor reading
+// ever blocks (a read that would block fails).
 bool OpenRegularFile(QFile& file, const QString& path);
 
 // Reads a regular file of at most maxBytes bytes. Pipes, devices, folders and anything else
 // that is not a regular file are Unreadable, decided on the opened file itself, and opening
-// never blocks; a file that gives more than maxBytes (one that grew or that tells no size) is
+// never blocks, nor does any read (a regular file whose read would block, as /proc/kmsg, is
+// Unreadable); a file that gives more than maxBytes (one that grew or that tells no size) is
 // TooLarge whatever its size said.
 FileBytes ReadRegularFile(const QString& path, qint64 maxBytes);
 
@@ -43,6 +74,43 @@ FileBytes ReadRegularFile(const QString& path, qint64 maxBytes);
 // them, and written in place after a full backup copy otherwise. False on any failure, and
 // then the old contents are as they were. A file with no write permission bit is never
 // written, not even by root.
-bool SaveFileBytes(const QString& path, QByteArrayView bytes);
+// An in-place write keeps its backup copy under StateFolder()/backup until the new bytes are
+// on disk, so that a crash leaves it for FindLeftoverBackups. Temporary and backup names stay
+// within the name limit whatever the file's name; temporaries left by a crash in the folder
+// are removed by the next save there.
+enum class SaveError {
+    None,
+    DiskFull,
+    NoPermission,
+    ReadOnlyFileSystem,
+    NameTooLong,
+    NotRegularFile,
+    NoFolder,
+    Other,
+};
+struct SaveReport {
+    SaveError error = SaveError::None;
+    QString keptBackup; // the old bytes could not be put back: this file holds them
+    FileStamp stamp;    // of the file as written, on success
+};
+bool SaveFileBytes(const QString& path, QByteArrayView bytes, SaveReport* report = nullptr);
+
+// A backup copy left behind by a save that did not finish (the program ended during it).
+struct LeftoverBackup {
+    QString target; // the file the backup belongs to
+    QString backup; // the backup copy: the target's bytes as they were before the save
+};
+// The leftovers in StateFolder()/backup, but none that a running save still holds. A backup
+// whose target already holds the same bytes is removed silently.
+QList<LeftoverBackup> FindLeftoverBackups();
+// Puts the backup's bytes back into its target in place; the target's bytes as they were (a
+// torn file) are first copied beside it, or into the backup folder when its folder takes no
+// new file, under a name that says so, given in tornCopy. The backup is removed on success.
+bool RestoreBackup(const LeftoverBackup& leftover, QString* tornCopy = nullptr);
+void DiscardBackup(const LeftoverBackup& leftover);
+
+// A small private file (mode 0600) written whole through a new file and a rename in its
+// folder, for the program's own state.
+bool WritePrivateFile(const QString& path, QByteArrayView bytes);
 
 } // namespace platform

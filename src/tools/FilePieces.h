@@ -38,7 +38,8 @@ private:
 };
 
 // `read` run on the values of the file's text; run once more from the start of the file when
-// the first reading took it wrongly for UTF-8. Nothing when reading the file failed.
+// the first reading took it wrongly for UTF-8. Nothing when reading the file failed or a value
+// was longer than any value may be.
 template <typename Read>
 auto ReadFileValues(QIODevice& device, Read read)
     -> std::optional<std::invoke_result_t<Read&, ValueReader&>>
@@ -47,7 +48,7 @@ auto ReadFileValues(QIODevice& device, Read read)
     for (;;) {
         ValueReader reader([&pieces] { return pieces.next(); });
         auto result = read(reader);
-        if (pieces.failed())
+        if (pieces.failed() || reader.tooLong())
             return std::nullopt;
         if (!pieces.startAgain())
             return result;

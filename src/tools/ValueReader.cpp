@@ -65,9 +65,23 @@ ValueEnd ValueReader::endAfterValue()
     return ValueEnd::LineEnd;
 }
 
+bool ValueReader::append(Value& value, qsizetype run)
+{
+    if (value.text.size() + run > MaxValueLength) {
+        m_tooLong = true;
+        m_source = nullptr;
+        m_buffer.clear();
+        m_pos = 0;
+        return false;
+    }
+    value.text += QStringView(m_buffer).mid(m_pos, run);
+    m_pos += run;
+    return true;
+}
+
 std::optional<Value> ValueReader::next()
 {
-    if (!ensure(1))
+    if (m_tooLong || !ensure(1))
         return std::nullopt;
     while (ensure(1) && at(0) == u' ')
         ++m_pos;
@@ -80,16 +94,17 @@ std::optional<Value> ValueReader::next()
             qsizetype run = 0;
             while (m_pos + run < m_buffer.size() && at(run) != u'"')
                 ++run;
-            value.text += QStringView(m_buffer).mid(m_pos, run);
-            m_pos += run;
+            if (!append(value, run))
+                return std::nullopt;
             if (!ensure(1)) {
                 value.end = ValueEnd::EndOfText; // no closing quote
                 return value;
             }
             if (m_pos < m_buffer.size() && at(0) == u'"') {
                 if (ensure(2) && at(1) == u'"') {
-                    value.text += u'"';
-                    m_pos += 2;
+                    ++m_pos; // the first of the two stands for nothing
+                    if (!append(value, 1))
+                        return std::nullopt;
                     continue;
                 }
                 ++m_pos; // the closing quote
@@ -107,8 +122,8 @@ std::optional<Value> ValueReader::next()
         qsizetype run = 0;
         while (m_pos + run < m_buffer.size() && at(run) != u',' && !isLineEnd(at(run)))
             ++run;
-        value.text += QStringView(m_buffer).mid(m_pos, run);
-        m_pos += run;
+        if (!append(value, run))
+            return std::nullopt;
         if (m_pos < m_buffer.size() || !ensure(1))
             break;
     }

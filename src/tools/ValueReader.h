@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "documents/DocumentFile.h"
+
 #include <QString>
 
 #include <functional>
@@ -28,6 +30,10 @@ struct Value {
 // - CR LF, a lone CR and a lone LF are each one line end; a line end directly after a comma or
 //   at the start of a line gives one empty value.
 // The text comes whole or in pieces from a source, so a long file need not be held at once.
+// No value may be longer than MaxValueLength: a table cell goes into a page, and no page that
+// opens holds more. Past it reading stops, so one endless value takes no more memory.
+constexpr qsizetype MaxValueLength = documents::MaxDocumentBytes;
+
 class ValueReader
 {
 public:
@@ -37,8 +43,10 @@ public:
     explicit ValueReader(QString text);
     explicit ValueReader(Source source);
 
-    // The next value, or nothing when no character is left.
+    // The next value, or nothing when no character is left or the value is too long.
     std::optional<Value> next();
+    // True once a value was longer than MaxValueLength; nothing more is read then.
+    bool tooLong() const { return m_tooLong; }
     // True when no character is left.
     bool atEnd();
 
@@ -50,10 +58,13 @@ private:
     // Consumes a line end at the read position, if there is one.
     bool takeLineEnd();
     ValueEnd endAfterValue();
+    // Adds a run to the value; false, and reading ends, when that makes it too long.
+    bool append(Value& value, qsizetype run);
 
     QString m_buffer;
     qsizetype m_pos = 0;
     Source m_source;
+    bool m_tooLong = false;
 };
 
 } // namespace tools

@@ -152,8 +152,10 @@ void frmTable::SaveGridCsv()
         return;
     const QString path = CommonDialog.FileName;
     // The documents' way to write: the old file stays as it was unless all is written.
-    if (!platform::SaveFileBytes(path, platform::EncodeTableText(tools::GridFileText(cellTexts()))))
-        platform::MsgBox(m_main.dialogOwner(), documents::SaveFailedMessage(path));
+    platform::SaveReport report;
+    if (!platform::SaveFileBytes(path, platform::EncodeTableText(tools::GridFileText(cellTexts())),
+                                 &report))
+        platform::MsgBox(m_main.dialogOwner(), documents::SaveFailedMessage(path, report));
 }
 
 void frmTable::LoadGridCsv()

@@ -62,7 +62,9 @@ e2e_start_display() {
     export QT_QPA_PLATFORM=xcb
     export XDG_CONFIG_HOME="$e2e_work/config"
     export XDG_RUNTIME_DIR="$e2e_work/runtime"
-    mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+    # Backups and recovery copies of the test's own.
+    export XDG_STATE_HOME="$e2e_work/state"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$XDG_STATE_HOME"
     chmod 700 "$XDG_RUNTIME_DIR"
 }
 

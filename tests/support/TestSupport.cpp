@@ -5,14 +5,20 @@
 #include "platform/AppTitle.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
 
 namespace
 {
@@ -214,12 +220,61 @@ void typeText(QWidget* widget, const QString& text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
+namespace
+{
+bool traced()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("TracerPid:"))
+            return line.mid(10).trimmed() != "0";
+    }
+    return false;
+}
+} // namespace
+
+InjectedFault::InjectedFault(const QString& path, const QString& syscall, const QString& inject)
+{
+    if (traced() || QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+        return;
+    QProcess strace;
+    strace.setProgram(QStringLiteral("strace"));
+    strace.setArguments({QStringLiteral("-p"), QString::number(QCoreApplication::applicationPid()),
+                         QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-P"),
+                         path, QStringLiteral("-e"), QStringLiteral("trace=") + syscall,
+                         QStringLiteral("-e"), QStringLiteral("inject=") + inject});
+    strace.setStandardErrorFile(QProcess::nullDevice());
+    if (!strace.startDetached(&m_pid))
+        return;
+    // Attached once the kernel names a tracer; strace that fails ends instead.
+    QDeadlineTimer deadline(30000);
+    while (!traced() && !deadline.hasExpired() && ::kill(pid_t(m_pid), 0) == 0)
+        QThread::msleep(5);
+    m_active = traced();
+}
+
+InjectedFault::~InjectedFault()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(pid_t(m_pid), SIGTERM);
+    // Detached once no tracer is named any more.
+    QDeadlineTimer deadline(30000);
+    while (traced() && !deadline.hasExpired())
+        QThread::msleep(5);
+}
+
 int runQuillmereTest(int argc, char** argv, QObject* test)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    // Backups and recovery copies of the test's own.
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
     QApplication app(argc, argv);
     ScriptedDialogs scripted;
     g_dialogs = &scripted;

@@ -96,6 +96,23 @@ QStringList recordedLines(const QString& record);
 // Sends Japanese or other text as key events (QTest::keyClicks aborts on such text).
 void typeText(QWidget* widget, const QString& text);
 
+// While it lives, the given system call fails on one file in this very process: strace is
+// attached to it and injects the fault into calls on that path only, as "read:error=EIO:when=2"
+// says (the second read of the file fails). Not active when strace cannot attach.
+class InjectedFault
+{
+public:
+    InjectedFault(const QString& path, const QString& syscall, const QString& inject);
+    ~InjectedFault();
+    InjectedFault(const InjectedFault&) = delete;
+    InjectedFault& operator=(const InjectedFault&) = delete;
+    bool isActive() const { return m_active; }
+
+private:
+    qint64 m_pid = 0;
+    bool m_active = false;
+};
+
 // Sets up the offscreen platform, a temporary settings folder and the scripted dialogs, then
 // runs the test object.
 int runQuillmereTest(int argc, char** argv, QObject* test);
