@@ -26,6 +26,8 @@ clipboard_is() {
 
 # Opens a file of the pages' folder through File > Open and its dialog.
 open_page() {
+    # The focus comes back to the main window from the last dialog in its own time.
+    e2e_focus "$main"
     e2e_key ctrl+o
     e2e_wait_other "file dialog for $1"
     local dialog=$other
