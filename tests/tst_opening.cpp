@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/FileDrop.h"
 #include "app/SingleInstance.h"
+#include "documents/DocumentFile.h"
 #include "documents/DocumentTextEdit.h"
 #include "documents/FileCommands.h"
 #include "documents/RecentFiles.h"
@@ -54,6 +55,7 @@ private slots:
 
     void dropOfFilesOpensThem_data();
     void dropOfFilesOpensThem();
+    void dropIsAnsweredBeforeAMessage();
     void dropOfTextStaysText();
 };
 
@@ -506,11 +508,27 @@ void TestOpening::dropOfFilesOpensThem()
     if (onTextArea)
         target = edit->viewport();
     sendDrop(target, data, QPoint(5, 5));
-    QCOMPARE(captions(f), (QStringList{QStringLiteral("新規作成.htm"), tempPath("b.htm"), spaced,
-                                       tempPath("a.htm")}));
+    QTRY_COMPARE(captions(f), (QStringList{QStringLiteral("新規作成.htm"), tempPath("b.htm"),
+                                           spaced, tempPath("a.htm")}));
     QCOMPARE(TextArea(edit).text(), before);
     QCOMPARE(f.module.CurrentPath, platform::DecodeFileName(badName));
     QVERIFY(dialogs().messages().isEmpty());
+}
+
+void TestOpening::dropIsAnsweredBeforeAMessage()
+{
+    // A message box inside the drop would keep the file manager in its drag until it closed.
+    const QString large = tempPath(QStringLiteral("large.htm"));
+    QVERIFY(writeFileBytes(large, QByteArray(documents::MaxDocumentBytes + 1, 'x')));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(large), QUrl::fromLocalFile(tempPath("a.htm"))});
+    MainFixture f;
+    f.showActive();
+    dialogs().expectMessage();
+    sendDrop(f.main->mdiArea()->viewport(), data, QPoint(5, 5));
+    QVERIFY(dialogs().messages().isEmpty());
+    QTRY_COMPARE(dialogs().messages(), QStringList{documents::TooLargeMessage});
+    QTRY_COMPARE(captions(f), (QStringList{QStringLiteral("新規作成.htm"), tempPath("a.htm")}));
 }
 
 void TestOpening::dropOfTextStaysText()

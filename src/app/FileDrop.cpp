@@ -38,8 +38,12 @@ protected:
             return false;
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
-        if (type == QEvent::Drop)
-            documents::OpenFiles(m_main, files);
+        // Opened once the drop is answered: a message about a file (too large) must not hold
+        // the program the files came from in its drag until the box is closed.
+        if (type == QEvent::Drop) {
+            QMetaObject::invokeMethod(
+                this, [this, files] { documents::OpenFiles(m_main, files); }, Qt::QueuedConnection);
+        }
         return true;
     }
 

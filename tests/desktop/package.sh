@@ -42,7 +42,7 @@ desktop-file-validate --no-hints "$entry" || fail "desktop entry does not valida
 appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
   { cat "$work/appstream.log" >&2; fail "metainfo does not validate"; }
 # The entry starts the installed program with the file and shows the installed icon.
-[ "$(sed -n 's/^Exec=//p' "$entry")" = "quillmere %f" ] || fail "Exec is not 'quillmere %f'"
+[ "$(sed -n 's/^Exec=//p' "$entry")" = "quillmere %F" ] || fail "Exec is not 'quillmere %F'"
 [ "$(sed -n 's/^Icon=//p' "$entry")" = "$id" ] || fail "Icon is not $id"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo has no release $version"
 
