@@ -26,9 +26,14 @@ clipboard_is() {
 
 # Opens a file of the pages' folder through File > Open and its dialog.
 open_page() {
-    # The focus comes back to the main window from the last dialog in its own time.
+    # The focus comes back to the main window from the last dialog in its own time; under a
+    # heavy load a Ctrl+O that came just before it was seen to go nowhere, so it is sent once
+    # more when no dialog came.
     e2e_focus "$main"
     e2e_key ctrl+o
+    if ! E2E_TIMEOUT=10 e2e_until e2e_find_other && e2e_has_focus "$main"; then
+        e2e_key ctrl+o
+    fi
     e2e_wait_other "file dialog for $1"
     local dialog=$other
     e2e_focus "$dialog"
