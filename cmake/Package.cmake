@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# `cpack -G DEB` in the build folder makes quillmere_VERSION_ARCH.deb for Debian 12.
+# The Debian package for Debian 12, quillmere_VERSION_ARCH.deb: scripts/package runs cpack in a
+# build folder of its own.
 set(CPACK_PACKAGE_NAME quillmere)
 set(CPACK_PACKAGE_VENDOR "Quillmere")
 set(CPACK_PACKAGE_CONTACT
