@@ -1,17 +1,25 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# `cpack -G DEB` in the build folder makes quillmere_VERSION_ARCH.deb for Debian 12.
+# The Debian package for Debian 12, quillmere_VERSION_ARCH.deb: scripts/package runs cpack in a
+# build folder of its own.
 set(CPACK_PACKAGE_NAME quillmere)
 set(CPACK_PACKAGE_VENDOR "Quillmere")
 set(CPACK_PACKAGE_CONTACT
-    "Quillmere maintainers <maintainers@users.noreply.c-seed-1355e618.example>")
+    "Quillmere developers <maintainers@users.noreply.c-seed-1355e618.example>")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quillmere.github.io/")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Japanese-UI editor for hand-written HTML pages")
 set(CPACK_PACKAGE_DESCRIPTION "A small editor for people who keep a home page and type its\n\
 markup themselves. Its interface is in Japanese. Tag commands on function keys\n\
-wrap the selection in markup, templates start a page, and a search dialog finds\n\
-and replaces text.")
+wrap the selection in markup, templates start a page, a colour mixer puts\n\
+colour codes on the clipboard, a search dialog finds and replaces text, and\n\
+the Table Maker and the CSV conversion write table markup. Pages are Shift_JIS\n\
+or UTF-8 text files.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
+# One package of everything, with lintian's overrides, which a plain install leaves out.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_ALL Unspecified debian)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)
@@ -20,6 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-ipafont-gothic")
 # Typing Japanese needs an input method with its Qt 6 module.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The About box's title is set in IPA Mincho.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-mincho")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS
     "fcitx5-mozc, fcitx5-frontend-qt6, fonts-noto-cjk, fonts-vlgothic")
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Makes the Debian package from the build, unpacks it into a scratch root with dpkg -x and
-# checks that the files are where the desktop looks for them and that the package declares
-# what the program needs.
+# Makes the Debian package as scripts/package does, in a build folder of its own beside
+# BUILD_DIR, and checks it: lintian finds no error and no warning, the program is hardened and
+# stripped, BUILD_DIR's install manifest stays as it was, and, unpacked with dpkg -x, the files
+# are where the desktop and man look for them and the package declares what the program needs.
 # Usage: package.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -12,21 +13,37 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "package: $*" >&2; exit 1; }
 id=io.github.quillmere.Quillmere
 
-(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out") \
-  >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-debs=("$work"/out/quillmere_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single quillmere_*.deb made"
-deb=${debs[0]}
+# The user's `cmake --install` manifest, to be left alone.
+manifest=$build/install_manifest.txt
+manifest_before=$(cat "$manifest" 2>/dev/null || echo "(none)")
+
+deb=$(QM_JOBS=${QM_JOBS:-3} "$source/scripts/package" "$build/debian-package") ||
+  fail "scripts/package failed"
+[ -f "$deb" ] || fail "scripts/package printed no package: $deb"
 version=$(dpkg-deb -f "$deb" Version)
 arch=$(dpkg --print-architecture)
 [ "$(basename "$deb")" = "quillmere_${version}_${arch}.deb" ] || fail "package named $(basename "$deb")"
+[ "$(cat "$manifest" 2>/dev/null || echo "(none)")" = "$manifest_before" ] ||
+  fail "making the package changed $manifest"
+
+# Errors and warnings fail; of the informational tags, those that say the program lacks
+# Debian's hardening or stripping fail too.
+lintian --display-info --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log" >&2; fail "lintian finds errors or warnings"; }
+if grep -E '^[EWI]: .*(hardening-|binary-has-unneeded-section|unstripped-binary)' "$work/lintian.log" >&2; then
+  fail "the program is not hardened or not stripped as Debian builds it"
+fi
+[ "$(dpkg-deb -f "$deb" Homepage)" = "https://quillmere.github.io/" ] || fail "no Homepage"
+[[ "$(dpkg-deb -f "$deb" Maintainer)" == Quillmere* ]] || fail "the Maintainer does not name the project"
 
 dpkg -x "$deb" "$work/root"
 usr=$work/root/usr
 [ -x "$usr/bin/quillmere" ] || fail "no usr/bin/quillmere"
 entry=$usr/share/applications/$id.desktop
 metainfo=$usr/share/metainfo/$id.metainfo.xml
-for file in "$entry" "$metainfo" "$usr/share/icons/hicolor/scalable/apps/$id.svg"; do
+for file in "$entry" "$metainfo" "$usr/share/icons/hicolor/scalable/apps/$id.svg" \
+  "$usr/share/man/man1/quillmere.1.gz" "$usr/share/man/ja/man1/quillmere.1.gz" \
+  "$usr/share/doc/quillmere/copyright" "$usr/share/doc/quillmere/changelog.gz"; do
   [ -f "$file" ] || fail "missing ${file#"$work/root"}"
 done
 for size in 16 24 32 48 64 128 256; do

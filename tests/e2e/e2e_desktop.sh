@@ -10,7 +10,9 @@ build=$1
 id=io.github.quillmere.Quillmere
 
 e2e_start_display
-cmake --install "$build" --prefix "$e2e_work/prefix" >"$e2e_work/install.log" 2>&1 ||
+# One component, so that the manifest written is install_manifest_Unspecified.txt and the
+# user's own install_manifest.txt stays as it was.
+cmake --install "$build" --prefix "$e2e_work/prefix" --component Unspecified >"$e2e_work/install.log" 2>&1 ||
     { cat "$e2e_work/install.log" >&2; fail "cmake --install failed"; }
 entry="$e2e_work/prefix/share/applications/$id.desktop"
 [ -f "$entry" ] || fail "no desktop entry installed"
