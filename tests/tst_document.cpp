@@ -335,7 +335,8 @@ void TestDocument::undoRevertsLastEdit()
 void TestDocument::typedKeysGroupIntoUndoSteps_data()
 {
     // Keys typed into the view, then the text after each Undo until none is left.
-    // "<" and ">" move the caret, "#" is Backspace, "~" is Delete, "|" is Enter.
+    // "<" and ">" move the caret, "#" is Backspace, "~" is Delete, "|" is Enter, "%" pastes
+    // "P", "!" marks the document saved.
     QTest::addColumn<QString>("start");
     QTest::addColumn<int>("caret");
     QTest::addColumn<QString>("keys");
@@ -362,6 +363,17 @@ void TestDocument::typedKeysGroupIntoUndoSteps_data()
     QTest::newRow("Enter between words")
         << QString() << 0 << QStringLiteral("ab|cd")
         << QStringList{QStringLiteral("ab\r\n"), QStringLiteral("ab"), QString()};
+    QTest::newRow("typing after a paste")
+        << QStringLiteral("ab") << 2 << QStringLiteral("%cd<e")
+        << QStringList{QStringLiteral("abPcd"), QStringLiteral("ab")};
+    QTest::newRow("typing on after a paste")
+        << QStringLiteral("ab") << 2 << QStringLiteral("c%d")
+        << QStringList{QStringLiteral("ab")};
+    QTest::newRow("Delete at the end deletes nothing")
+        << QStringLiteral("ab") << 2 << QStringLiteral("c~d") << QStringList{QStringLiteral("ab")};
+    QTest::newRow("typing on after a save")
+        << QStringLiteral("ab") << 2 << QStringLiteral("cd!ef")
+        << QStringList{QStringLiteral("abcd"), QStringLiteral("ab")};
     QTest::newRow("kana in a long line")
         << longLine() << 30000 << QStringLiteral("かな") << QStringList{longLine()};
 }
@@ -376,8 +388,13 @@ void TestDocument::typedKeysGroupIntoUndoSteps()
     frmDocument* doc = shownDocument(f, start);
     TextArea area(doc->txtText);
     area.setSelStart(caret);
+    QGuiApplication::clipboard()->setText(QStringLiteral("P"));
     for (const QChar c : keys) {
-        if (c == u'<')
+        if (c == u'%')
+            QTest::keyClick(doc->txtText, Qt::Key_V, Qt::ControlModifier);
+        else if (c == u'!')
+            doc->txtText->document()->setModified(false);
+        else if (c == u'<')
             QTest::keyClick(doc->txtText, Qt::Key_Left);
         else if (c == u'>')
             QTest::keyClick(doc->txtText, Qt::Key_Right);
