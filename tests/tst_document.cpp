@@ -367,8 +367,7 @@ void TestDocument::typedKeysGroupIntoUndoSteps_data()
         << QStringLiteral("ab") << 2 << QStringLiteral("%cd<e")
         << QStringList{QStringLiteral("abPcd"), QStringLiteral("ab")};
     QTest::newRow("typing on after a paste")
-        << QStringLiteral("ab") << 2 << QStringLiteral("c%d")
-        << QStringList{QStringLiteral("ab")};
+        << QStringLiteral("ab") << 2 << QStringLiteral("c%d") << QStringList{QStringLiteral("ab")};
     QTest::newRow("Delete at the end deletes nothing")
         << QStringLiteral("ab") << 2 << QStringLiteral("c~d") << QStringList{QStringLiteral("ab")};
     QTest::newRow("typing on after a save")
