@@ -109,6 +109,8 @@ DocumentTextEdit::DocumentTextEdit(QWidget* parent) : QAbstractScrollArea(parent
     m_doc = new QTextDocument(this);
     m_geometry = std::make_unique<RowGeometry>(m_doc);
     m_doc->setUndoRedoEnabled(true);
+    // Before anyone else hears of a change, the kept text of a block is stale.
+    connect(m_doc, &QTextDocument::contentsChange, this, [this] { m_geometry->forgetText(); });
     m_margin = qRound(m_doc->documentMargin());
     updateFont();
     m_doc->setDocumentLayout(new RowLayout(m_doc, this));
@@ -323,6 +325,7 @@ void DocumentTextEdit::documentChanged(int from, int charsRemoved, int charsAdde
 {
     if (!m_doc)
         return;
+    m_geometry->forgetText();
     QTextBlock block = m_doc->findBlock(from);
     if (!block.isValid())
         block = m_doc->lastBlock();
@@ -334,7 +337,11 @@ void DocumentTextEdit::documentChanged(int from, int charsRemoved, int charsAdde
     bool linesChanged = false;
     int blocks = 0;
     for (;; block = block.next()) {
-        const int lines = int(block.text().count(QChar(LineSeparator))) + 1;
+        const QString text = m_geometry->blockText(block);
+        int lines = 1;
+        for (qsizetype at = text.indexOf(QChar(LineSeparator)); at >= 0;
+             at = text.indexOf(QChar(LineSeparator), at + 1))
+            ++lines;
         if (block.lineCount() != lines) {
             block.setLineCount(lines);
             linesChanged = true;

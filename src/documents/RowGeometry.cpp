@@ -119,7 +119,7 @@ RowGeometry::Row RowGeometry::row(int number) const
     r.block = m_doc->findBlockByLineNumber(number);
     if (!r.block.isValid())
         r.block = m_doc->lastBlock();
-    r.text = r.block.text();
+    r.text = blockText(r.block);
     int segment = number - r.block.firstLineNumber();
     int start = 0;
     while (segment > 0) {
@@ -142,7 +142,7 @@ int RowGeometry::rowOf(int position) const
         return std::max(0, rowCount() - 1);
     int number = block.firstLineNumber();
     if (block.lineCount() > 1) {
-        const QString text = block.text();
+        const QString text = blockText(block);
         const int upTo = std::min(int(text.size()), position - block.position());
         for (int i = 0; i < upTo; ++i)
             number += text.at(i) == QChar(LineSeparator);
@@ -359,7 +359,7 @@ int RowGeometry::blockWidth(const QTextBlock& block) const
 {
     Row r;
     r.block = block;
-    r.text = block.text();
+    r.text = blockText(block);
     qreal widest = 0;
     for (;;) {
         const int end = int(r.text.indexOf(QChar(LineSeparator), r.start));
@@ -378,7 +378,7 @@ int RowGeometry::blockWidth(const QTextBlock& block) const
 int RowGeometry::blockWidthBound(const QTextBlock& block) const
 {
     const QFontMetricsF metrics(m_font);
-    const QString text = block.text();
+    const QString text = blockText(block);
     qreal x = 0;
     qreal widest = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -399,6 +399,18 @@ int RowGeometry::blockWidthBound(const QTextBlock& block) const
         }
     }
     return int(std::ceil(std::max(widest, x)));
+}
+
+QString RowGeometry::blockText(const QTextBlock& block) const
+{
+    const int number = block.blockNumber();
+    if (number != m_textBlock || m_textRevision != m_doc->revision() ||
+        m_text.size() != block.length() - 1) {
+        m_text = block.text();
+        m_textBlock = number;
+        m_textRevision = m_doc->revision();
+    }
+    return m_text;
 }
 
 int RowGeometry::surroundingStart(const QTextCursor& cursor)
