@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -19,6 +20,33 @@ constexpr size_t ShapedKept = 16;
 constexpr size_t PiecesKept = 4;
 
 // A character that shapes on its own and runs left to right: a cut beside it changes nothing.
+// How many characters a and b have in common at their beginnings (ends), at most limit:
+// memcmp takes the long stretches a one-letter edit leaves alike.
+constexpr qsizetype CompareChunk = 512;
+
+qsizetype commonStart(QStringView a, QStringView b, qsizetype limit)
+{
+    qsizetype i = 0;
+    while (i + CompareChunk <= limit &&
+           std::memcmp(a.data() + i, b.data() + i, CompareChunk * sizeof(QChar)) == 0)
+        i += CompareChunk;
+    while (i < limit && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+qsizetype commonEnd(QStringView a, QStringView b, qsizetype limit)
+{
+    qsizetype i = 0;
+    while (i + CompareChunk <= limit &&
+           std::memcmp(a.data() + a.size() - i - CompareChunk,
+                       b.data() + b.size() - i - CompareChunk, CompareChunk * sizeof(QChar)) == 0)
+        i += CompareChunk;
+    while (i < limit && a[a.size() - 1 - i] == b[b.size() - 1 - i])
+        ++i;
+    return i;
+}
+
 bool plainLetter(QChar c)
 {
     if (c.isSurrogate() || c.direction() != QChar::DirL || c.isMark())
@@ -256,12 +284,8 @@ std::shared_ptr<RowGeometry::Pieces> RowGeometry::piecesFor(const Row& r) const
     const int n0 = int(old.size());
     const int n1 = int(text.size());
     const int shorter = std::min(n0, n1);
-    int same = 0;
-    while (same < shorter && old.at(same) == text.at(same))
-        ++same;
-    int tail = 0;
-    while (tail < shorter - same && old.at(n0 - 1 - tail) == text.at(n1 - 1 - tail))
-        ++tail;
+    int same = int(commonStart(old, text, shorter));
+    int tail = int(commonEnd(old, text, shorter - same));
     const bool whole = hasDirectionControls(text);
     if (whole || p->whole || p->starts.empty()) {
         same = 0;
