@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTextLayout>
 
 class TestDocument : public QObject
@@ -43,6 +44,8 @@ private slots:
     void pasteTakesClipboardLineEnds();
     void pasteWithoutTextDeletesSelection();
     void undoRevertsLastEdit();
+    void typedKeysGroupIntoUndoSteps_data();
+    void typedKeysGroupIntoUndoSteps();
     void editCommandsFollowActiveChild();
 
     void marginsAndTooSmallWindow();
@@ -327,6 +330,90 @@ void TestDocument::undoRevertsLastEdit()
     area.setSelectedText(QStringLiteral("d"));
     f.trigger("mnuEditUndo");
     QCOMPARE(area.text(), QStringLiteral("abc"));
+}
+
+void TestDocument::typedKeysGroupIntoUndoSteps_data()
+{
+    // Keys typed into the view, then the text after each Undo until none is left.
+    // "<" and ">" move the caret, "#" is Backspace, "~" is Delete, "|" is Enter, "%" pastes
+    // "P", "!" marks the document saved.
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("afterUndo");
+    QTest::newRow("a word, a space, a word")
+        << QString() << 0 << QStringLiteral("ab cd") << QStringList{QString()};
+    QTest::newRow("typing after Backspace")
+        << QString() << 0 << QStringLiteral("ab cd#e")
+        << QStringList{QStringLiteral("ab c"), QStringLiteral("ab cd"), QString()};
+    QTest::newRow("typing after a caret move") << QString() << 0 << QStringLiteral("ab cd<<x")
+                                               << QStringList{QStringLiteral("ab cd"), QString()};
+    QTest::newRow("caret moved away and back")
+        << QString() << 0 << QStringLiteral("ab<>c") << QStringList{QString()};
+    QTest::newRow("word, space, word, Backspace, move, type")
+        << QStringLiteral("<P>tail") << 3 << QStringLiteral("ab cd#<<xy")
+        << QStringList{QStringLiteral("<P>ab ctail"), QStringLiteral("<P>ab cdtail"),
+                       QStringLiteral("<P>tail")};
+    QTest::newRow("Backspaces in a row")
+        << QStringLiteral("abcdef") << 6 << QStringLiteral("###g")
+        << QStringList{QStringLiteral("abc"), QStringLiteral("abcdef")};
+    QTest::newRow("Delete then type")
+        << QStringLiteral("abcdef") << 2 << QStringLiteral("~~x")
+        << QStringList{QStringLiteral("abef"), QStringLiteral("abcdef")};
+    QTest::newRow("Enter between words")
+        << QString() << 0 << QStringLiteral("ab|cd")
+        << QStringList{QStringLiteral("ab\r\n"), QStringLiteral("ab"), QString()};
+    QTest::newRow("typing after a paste")
+        << QStringLiteral("ab") << 2 << QStringLiteral("%cd<e")
+        << QStringList{QStringLiteral("abPcd"), QStringLiteral("ab")};
+    QTest::newRow("typing on after a paste")
+        << QStringLiteral("ab") << 2 << QStringLiteral("c%d") << QStringList{QStringLiteral("ab")};
+    QTest::newRow("Delete at the end deletes nothing")
+        << QStringLiteral("ab") << 2 << QStringLiteral("c~d") << QStringList{QStringLiteral("ab")};
+    QTest::newRow("typing on after a save")
+        << QStringLiteral("ab") << 2 << QStringLiteral("cd!ef")
+        << QStringList{QStringLiteral("abcd"), QStringLiteral("ab")};
+    QTest::newRow("kana in a long line")
+        << longLine() << 30000 << QStringLiteral("かな") << QStringList{longLine()};
+}
+
+void TestDocument::typedKeysGroupIntoUndoSteps()
+{
+    QFETCH(QString, start);
+    QFETCH(int, caret);
+    QFETCH(QString, keys);
+    QFETCH(QStringList, afterUndo);
+    MainFixture f;
+    frmDocument* doc = shownDocument(f, start);
+    TextArea area(doc->txtText);
+    area.setSelStart(caret);
+    QGuiApplication::clipboard()->setText(QStringLiteral("P"));
+    for (const QChar c : keys) {
+        if (c == u'%')
+            QTest::keyClick(doc->txtText, Qt::Key_V, Qt::ControlModifier);
+        else if (c == u'!')
+            doc->txtText->document()->setModified(false);
+        else if (c == u'<')
+            QTest::keyClick(doc->txtText, Qt::Key_Left);
+        else if (c == u'>')
+            QTest::keyClick(doc->txtText, Qt::Key_Right);
+        else if (c == u'#')
+            QTest::keyClick(doc->txtText, Qt::Key_Backspace);
+        else if (c == u'~')
+            QTest::keyClick(doc->txtText, Qt::Key_Delete);
+        else if (c == u'|')
+            QTest::keyClick(doc->txtText, Qt::Key_Return);
+        else
+            QTest::sendKeyEvent(QTest::KeyAction::Click, doc->txtText, Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+    }
+    QStringList texts;
+    QTextDocument* text = doc->txtText->document();
+    while (text->isUndoAvailable() && texts.size() <= afterUndo.size()) {
+        area.undo();
+        texts << area.text();
+    }
+    QCOMPARE(texts, afterUndo);
 }
 
 void TestDocument::editCommandsFollowActiveChild()

@@ -109,6 +109,8 @@ DocumentTextEdit::DocumentTextEdit(QWidget* parent) : QAbstractScrollArea(parent
     m_doc = new QTextDocument(this);
     m_geometry = std::make_unique<RowGeometry>(m_doc);
     m_doc->setUndoRedoEnabled(true);
+    // Before anyone else hears of a change, the kept text of a block is stale.
+    connect(m_doc, &QTextDocument::contentsChange, this, [this] { m_geometry->forgetText(); });
     m_margin = qRound(m_doc->documentMargin());
     updateFont();
     m_doc->setDocumentLayout(new RowLayout(m_doc, this));
@@ -196,6 +198,35 @@ void DocumentTextEdit::insertFromClipboard(bool selection)
     const QTextCursor old = m_cursor;
     m_cursor.insertText(text);
     cursorChanged(old);
+}
+
+// Typed text goes in inside an edit block, where Qt does not re-analyse the whole line for
+// the caret's x (the view keeps its own). Qt merges consecutive typed inserts into one undo
+// step but never two edit blocks, so a block joins the previous one exactly where Qt would
+// have merged: the last edit was text typed as a block, it ends at the caret, nothing changed
+// since and the document is modified. Where Qt would start a new step anyway the block is a
+// new one; where it cannot be told, the text goes in as a plain insert, as Qt's edits do.
+void DocumentTextEdit::typeText(const QString& text)
+{
+    const int revision = m_doc->revision();
+    const bool modified = m_doc->isModified();
+    const bool afterTyping = revision == m_typed.revision;
+    const bool merges = afterTyping && modified && m_cursor.position() == m_typed.end;
+    const bool newStep = !modified || !m_doc->isUndoAvailable() ||
+                         revision == m_notInsertRevision || (afterTyping && !merges);
+    if (m_cursor.hasSelection() || !m_doc->isUndoRedoEnabled() ||
+        !(newStep || (merges && m_typed.block))) {
+        m_cursor.insertText(text);
+        m_typed = {m_doc->revision(), m_cursor.position(), false};
+        return;
+    }
+    if (merges)
+        m_cursor.joinPreviousEditBlock();
+    else
+        m_cursor.beginEditBlock();
+    m_cursor.insertText(text);
+    m_cursor.endEditBlock();
+    m_typed = {m_doc->revision(), m_cursor.position(), true};
 }
 
 void DocumentTextEdit::selectAll()
@@ -294,6 +325,7 @@ void DocumentTextEdit::documentChanged(int from, int charsRemoved, int charsAdde
 {
     if (!m_doc)
         return;
+    m_geometry->forgetText();
     QTextBlock block = m_doc->findBlock(from);
     if (!block.isValid())
         block = m_doc->lastBlock();
@@ -305,7 +337,11 @@ void DocumentTextEdit::documentChanged(int from, int charsRemoved, int charsAdde
     bool linesChanged = false;
     int blocks = 0;
     for (;; block = block.next()) {
-        const int lines = int(block.text().count(QChar(LineSeparator))) + 1;
+        const QString text = m_geometry->blockText(block);
+        int lines = 1;
+        for (qsizetype at = text.indexOf(QChar(LineSeparator)); at >= 0;
+             at = text.indexOf(QChar(LineSeparator), at + 1))
+            ++lines;
         if (block.lineCount() != lines) {
             block.setLineCount(lines);
             linesChanged = true;
@@ -754,7 +790,10 @@ void DocumentTextEdit::keyPressEvent(QKeyEvent* event)
     } else if (event->matches(QKeySequence::Paste)) {
         paste();
     } else if (key == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {
+        const int revision = m_doc->revision();
         m_cursor.deletePreviousChar();
+        if (m_doc->revision() != revision)
+            m_notInsertRevision = m_doc->revision();
         cursorChanged(old);
     } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
         if (!m_cursor.hasSelection())
@@ -766,16 +805,19 @@ void DocumentTextEdit::keyPressEvent(QKeyEvent* event)
             m_cursor.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
         m_cursor.removeSelectedText();
         cursorChanged(old);
-    } else if (event->matches(QKeySequence::Delete)) {
-        m_cursor.deleteChar();
-        cursorChanged(old);
-    } else if (enter) {
-        m_cursor.insertBlock();
+    } else if (event->matches(QKeySequence::Delete) || enter) {
+        const int revision = m_doc->revision();
+        if (enter)
+            m_cursor.insertBlock();
+        else
+            m_cursor.deleteChar();
+        if (m_doc->revision() != revision)
+            m_notInsertRevision = m_doc->revision();
         cursorChanged(old);
     } else if (handleMoveKey(event)) {
         selectionToPrimary();
     } else if (typedText(event)) {
-        m_cursor.insertText(event->text());
+        typeText(event->text());
         cursorChanged(old);
     } else {
         event->ignore();

@@ -105,6 +105,7 @@ private:
     void moveInRow(bool toEnd, QTextCursor::MoveMode mode);
     bool handleMoveKey(QKeyEvent* event);
     void insertFromClipboard(bool selection);
+    void typeText(const QString& text);
     void restartBlink();
     void tellAccessibility(int from, int charsRemoved, int charsAdded);
     void selectionToPrimary();
@@ -123,6 +124,15 @@ private:
     int m_rows = 1; // rows when the document last changed
     std::unique_ptr<RowGeometry> m_geometry;
     qreal m_desiredX = -1;
+    // The last text typed: the document's revision after it, where it ended, and whether it
+    // went in as an edit block. And the revision after the last key that removed text or
+    // broke a line.
+    struct Typed {
+        int revision = -1;
+        int end = -1;
+        bool block = false;
+    } m_typed;
+    int m_notInsertRevision = -1;
     bool m_caretOn = false;
     bool m_selecting = false;
     bool m_mayDrag = false; // pressed inside the selection: a drag may follow

@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -19,6 +20,33 @@ constexpr size_t ShapedKept = 16;
 constexpr size_t PiecesKept = 4;
 
 // A character that shapes on its own and runs left to right: a cut beside it changes nothing.
+// How many characters a and b have in common at their beginnings (ends), at most limit:
+// memcmp takes the long stretches a one-letter edit leaves alike.
+constexpr qsizetype CompareChunk = 512;
+
+qsizetype commonStart(QStringView a, QStringView b, qsizetype limit)
+{
+    qsizetype i = 0;
+    while (i + CompareChunk <= limit &&
+           std::memcmp(a.data() + i, b.data() + i, CompareChunk * sizeof(QChar)) == 0)
+        i += CompareChunk;
+    while (i < limit && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+qsizetype commonEnd(QStringView a, QStringView b, qsizetype limit)
+{
+    qsizetype i = 0;
+    while (i + CompareChunk <= limit &&
+           std::memcmp(a.data() + a.size() - i - CompareChunk,
+                       b.data() + b.size() - i - CompareChunk, CompareChunk * sizeof(QChar)) == 0)
+        i += CompareChunk;
+    while (i < limit && a[a.size() - 1 - i] == b[b.size() - 1 - i])
+        ++i;
+    return i;
+}
+
 bool plainLetter(QChar c)
 {
     if (c.isSurrogate() || c.direction() != QChar::DirL || c.isMark())
@@ -119,7 +147,7 @@ RowGeometry::Row RowGeometry::row(int number) const
     r.block = m_doc->findBlockByLineNumber(number);
     if (!r.block.isValid())
         r.block = m_doc->lastBlock();
-    r.text = r.block.text();
+    r.text = blockText(r.block);
     int segment = number - r.block.firstLineNumber();
     int start = 0;
     while (segment > 0) {
@@ -142,7 +170,7 @@ int RowGeometry::rowOf(int position) const
         return std::max(0, rowCount() - 1);
     int number = block.firstLineNumber();
     if (block.lineCount() > 1) {
-        const QString text = block.text();
+        const QString text = blockText(block);
         const int upTo = std::min(int(text.size()), position - block.position());
         for (int i = 0; i < upTo; ++i)
             number += text.at(i) == QChar(LineSeparator);
@@ -256,12 +284,8 @@ std::shared_ptr<RowGeometry::Pieces> RowGeometry::piecesFor(const Row& r) const
     const int n0 = int(old.size());
     const int n1 = int(text.size());
     const int shorter = std::min(n0, n1);
-    int same = 0;
-    while (same < shorter && old.at(same) == text.at(same))
-        ++same;
-    int tail = 0;
-    while (tail < shorter - same && old.at(n0 - 1 - tail) == text.at(n1 - 1 - tail))
-        ++tail;
+    int same = int(commonStart(old, text, shorter));
+    int tail = int(commonEnd(old, text, shorter - same));
     const bool whole = hasDirectionControls(text);
     if (whole || p->whole || p->starts.empty()) {
         same = 0;
@@ -359,7 +383,7 @@ int RowGeometry::blockWidth(const QTextBlock& block) const
 {
     Row r;
     r.block = block;
-    r.text = block.text();
+    r.text = blockText(block);
     qreal widest = 0;
     for (;;) {
         const int end = int(r.text.indexOf(QChar(LineSeparator), r.start));
@@ -378,7 +402,7 @@ int RowGeometry::blockWidth(const QTextBlock& block) const
 int RowGeometry::blockWidthBound(const QTextBlock& block) const
 {
     const QFontMetricsF metrics(m_font);
-    const QString text = block.text();
+    const QString text = blockText(block);
     qreal x = 0;
     qreal widest = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -399,6 +423,18 @@ int RowGeometry::blockWidthBound(const QTextBlock& block) const
         }
     }
     return int(std::ceil(std::max(widest, x)));
+}
+
+QString RowGeometry::blockText(const QTextBlock& block) const
+{
+    const int number = block.blockNumber();
+    if (number != m_textBlock || m_textRevision != m_doc->revision() ||
+        m_text.size() != block.length() - 1) {
+        m_text = block.text();
+        m_textBlock = number;
+        m_textRevision = m_doc->revision();
+    }
+    return m_text;
 }
 
 int RowGeometry::surroundingStart(const QTextCursor& cursor)

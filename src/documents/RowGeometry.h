@@ -66,6 +66,12 @@ public:
     static constexpr int SurroundingChars = 512;
     static int surroundingStart(const QTextCursor& cursor);
 
+    // A block's text, kept for the last block asked for until forgetText(): the document
+    // builds it anew on every call, and a key needs it several times.
+    QString blockText(const QTextBlock& block) const;
+    // To be called as soon as the document's text changes.
+    void forgetText() const { m_textBlock = -1; }
+
 private:
     struct Pieces;
     struct Shaped;
@@ -80,4 +86,7 @@ private:
     mutable std::vector<float> m_advances;                 // per BMP character, < 0 until measured
     mutable std::vector<std::unique_ptr<Shaped>> m_shaped; // most recent first
     mutable std::vector<std::shared_ptr<Pieces>> m_pieces; // most recent first
+    mutable int m_textBlock = -1;
+    mutable int m_textRevision = -1;
+    mutable QString m_text;
 };
