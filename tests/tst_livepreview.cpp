@@ -219,23 +219,29 @@ void TestLivePreview::pageIsWhatSaveWrites_data()
     QTest::addColumn<bool>("lfLineEnds");
     QTest::addColumn<QByteArray>("charset");
     QTest::addColumn<int>("scriptPlace"); // in the saved bytes
+    QTest::addColumn<QString>("name");
 
     const QString japanese = QStringLiteral("<HTML><BODY>日本語ｶﾅ～①\r\n</BODY></HTML>\r\n");
-    QTest::newRow("code page 932")
-        << japanese << int(platform::PageEncoding::Cp932) << false << QByteArray("Shift_JIS") << 0;
+    QTest::newRow("code page 932") << japanese << int(platform::PageEncoding::Cp932) << false
+                                   << QByteArray("Shift_JIS") << 0 << QStringLiteral("page.htm");
     const QString doctype = QStringLiteral("<!DOCTYPE html>\r\n<html><p>日本語 ✓</p></html>\r\n");
     QTest::newRow("UTF-8, LF line ends, doctype")
-        << doctype << int(platform::PageEncoding::Utf8) << true << QByteArray("UTF-8") << 15;
+        << doctype << int(platform::PageEncoding::Utf8) << true << QByteArray("UTF-8") << 15
+        << QStringLiteral("page.htm");
     const QString commented = QStringLiteral("<!-- top -->\r\n<!doctype html><p>日本語</p>\r\n");
     QTest::newRow("UTF-8 with BOM, comment and doctype")
         << commented << int(platform::PageEncoding::Utf8WithBom) << false << QByteArray("UTF-8")
-        << 3 + 29;
+        << 3 + 29 << QStringLiteral("page.htm");
     QTest::newRow("EUC-JP") << QStringLiteral("<HTML><BODY>日本語のページ</BODY></HTML>\r\n")
                             << int(platform::PageEncoding::EucJp) << false << QByteArray("EUC-JP")
-                            << 0;
+                            << 0 << QStringLiteral("page.htm");
     QTest::newRow("frameset page without doctype")
         << QStringLiteral("<HTML><FRAMESET cols=\"50%,*\"><FRAME src=\"a.htm\"></FRAMESET></HTML>")
-        << int(platform::PageEncoding::Cp932) << false << QByteArray("Shift_JIS") << 0;
+        << int(platform::PageEncoding::Cp932) << false << QByteArray("Shift_JIS") << 0
+        << QStringLiteral("page.htm");
+    QTest::newRow("a name without an extension is still a page")
+        << japanese << int(platform::PageEncoding::Cp932) << false << QByteArray("Shift_JIS") << 0
+        << QStringLiteral("index");
 }
 
 void TestLivePreview::pageIsWhatSaveWrites()
@@ -245,9 +251,10 @@ void TestLivePreview::pageIsWhatSaveWrites()
     QFETCH(bool, lfLineEnds);
     QFETCH(QByteArray, charset);
     QFETCH(int, scriptPlace);
+    QFETCH(QString, name);
 
     MainFixture f;
-    const QString path = m_temp->filePath(QStringLiteral("page.htm"));
+    const QString path = m_temp->filePath(name);
     frmDocument* doc = documents::CreateDocumentWindow(*f.main, path, text);
     doc->pageFormat = {platform::PageEncoding(encoding), lfLineEnds};
     putCaretAtEnd(doc);

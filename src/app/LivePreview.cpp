@@ -277,14 +277,18 @@ frmDocument* LivePreview::openDocumentAt(const QString& canonicalPath) const
 }
 
 LivePreview::Reply LivePreview::documentReply(frmDocument* document, const QString& name,
-                                              bool versionOnly)
+                                              bool versionOnly, bool previewed)
 {
     const QByteArray version = versionOf(document);
     if (versionOnly)
         return {Status::Ok, "text/plain; charset=UTF-8", version};
     QByteArray bytes =
         documents::EncodePage(TextArea(document->txtText).text(), document->pageFormat);
-    const QByteArray type = typeFromName(name);
+    QByteArray type = typeFromName(name);
+    // A name without a known extension would make the browser save the page instead of
+    // showing it.
+    if (previewed && type == "application/octet-stream")
+        type = "text/html";
     if (type == "text/html")
         bytes = withScript(bytes, version);
     const QByteArray charset =
@@ -321,7 +325,7 @@ LivePreview::Reply LivePreview::decide(const QHttpServerRequest& request)
     if (!std::all_of(rest.cbegin(), rest.cend(), isUsableSegment))
         return {Status::NotFound, {}, "not found\n"};
     if (rest.size() == 1 && rest[0] == preview->name)
-        return documentReply(document, preview->name, versionOnly);
+        return documentReply(document, preview->name, versionOnly, true);
 
     // A file under the document's folder, its real path inside it: no link leads out.
     const QString caption = document->windowTitle();
@@ -338,7 +342,7 @@ LivePreview::Reply LivePreview::decide(const QHttpServerRequest& request)
     if (folder.isEmpty() || !file.startsWith(folder + u'/'))
         return {Status::NotFound, {}, "not found\n"};
     if (frmDocument* other = openDocumentAt(file))
-        return documentReply(other, rest.last(), versionOnly);
+        return documentReply(other, rest.last(), versionOnly, false);
     const platform::FileBytes bytes = platform::ReadRegularFile(file, MaxServedBytes);
     if (bytes.status != platform::ReadStatus::Read)
         return {Status::NotFound, {}, "not found\n"};

@@ -55,7 +55,9 @@ private:
 
     void answer(const QHttpServerRequest& request, QHttpServerResponder&& responder);
     Reply decide(const QHttpServerRequest& request);
-    Reply documentReply(frmDocument* document, const QString& name, bool versionOnly);
+    // previewed: the document the preview was opened for, a page whatever its name.
+    Reply documentReply(frmDocument* document, const QString& name, bool versionOnly,
+                        bool previewed);
     QByteArray versionOf(frmDocument* document);
     frmDocument* openDocumentAt(const QString& canonicalPath) const;
     void documentGone(QObject* document);
