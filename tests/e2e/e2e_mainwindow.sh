@@ -24,35 +24,16 @@ clipboard_is() {
     [ "$(clipboard)" = "$1" ]
 }
 
-# Opens a file of the pages' folder through File > Open and its dialog.
-open_page() {
-    # The focus comes back to the main window from the last dialog in its own time; under a
-    # heavy load a Ctrl+O that came just before it was seen to go nowhere, so it is sent once
-    # more when no dialog came.
-    e2e_focus "$main"
-    e2e_key ctrl+o
-    if ! E2E_TIMEOUT=10 e2e_until e2e_find_other && e2e_has_focus "$main"; then
-        e2e_key ctrl+o
-    fi
-    e2e_wait_other "file dialog for $1"
-    local dialog=$other
-    e2e_focus "$dialog"
-    e2e_type "$1"
-    e2e_key Return
-    e2e_wait_gone "$dialog"
-}
-
 # --- Three documents tiled side by side; the mixer opened from the middle one.
 for name in a b c; do
     printf '%s\r\n' "$name" >"$e2e_work/pages/$name.htm"
     cp "$e2e_work/pages/$name.htm" "$e2e_work/$name.before"
 done
+# All three from the command line: a key sent just after the focus came back from a closed
+# file dialog was seen to be lost before it reached any program under openbox.
 cd "$e2e_work/pages" || fail "no pages folder"
-e2e_start_program "$e2e_work/pages/a.htm"
+e2e_start_program a.htm b.htm c.htm
 e2e_wait_main
-e2e_focus "$main"
-open_page b.htm
-open_page c.htm
 e2e_focus "$main"
 e2e_key alt+w v
 # A click in the middle of the window lands in the middle document, below its text.

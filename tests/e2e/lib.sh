@@ -138,8 +138,16 @@ e2e_gone() {
     ! xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$1"
 }
 
+# Under a window manager, also until it has let the window go: it moves the focus of a closed
+# window in its own time.
+e2e_unmanaged() {
+    ! xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -qiw "$(printf '0x%x' "$1")"
+}
+
 e2e_wait_gone() {
     e2e_until e2e_gone "$1" || fail "window $1 did not close"
+    [ -z "$e2e_wm_pid" ] || e2e_until e2e_unmanaged "$1" ||
+        fail "the window manager still manages window $1"
 }
 
 # The place and size of window $1 itself, "left top width height".
