@@ -31,8 +31,7 @@ e2e_focus "$main"
 e2e_same_bytes "$page" "$e2e_work/expected-other" || fail "No did not keep the other program's bytes"
 
 # Asked again, Yes writes the page.
-e2e_key ctrl+l
-e2e_wait_other "overwrite question"
+e2e_key_opening "overwrite question" ctrl+l
 question=$other
 e2e_focus "$question"
 e2e_key alt+y

@@ -144,6 +144,20 @@ e2e_unmanaged() {
     ! xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -qiw "$(printf '0x%x' "$1")"
 }
 
+# Sends a key that opens a window of the program, and waits for that window. Under a heavy load
+# the first key sent after a dialog closed was seen never to reach the program (Qt's X event log
+# had no key press), so the key is sent once more when no window came within 10 s and the main
+# window still has the focus. A program that opens nothing for the key fails all the same.
+e2e_key_opening() {
+    local what=$1
+    shift
+    e2e_key "$@"
+    if ! E2E_TIMEOUT=10 e2e_until e2e_find_other && e2e_has_focus "$main"; then
+        e2e_key "$@"
+    fi
+    e2e_wait_other "$what"
+}
+
 e2e_wait_gone() {
     e2e_until e2e_gone "$1" || fail "window $1 did not close"
     [ -z "$e2e_wm_pid" ] || e2e_until e2e_unmanaged "$1" ||
