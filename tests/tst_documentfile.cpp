@@ -1159,16 +1159,7 @@ void TestDocumentFile::injectedFaults()
                  0);
 
     QProcess saver;
-    // The leak checker of a sanitizer build cannot work under ptrace and would fail the saver.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"),
-               (asan.isEmpty() ? asan : asan + u':') + QStringLiteral("detect_leaks=0"));
-    saver.setProcessEnvironment(env);
-    saver.start(QStringLiteral("strace"),
-                {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                 QStringLiteral("-e"), QStringLiteral("inject=") + inject,
-                 QStringLiteral(QM_SAVE_BYTES), path});
+    startSaverWithFault(saver, QStringLiteral(QM_SAVE_BYTES), inject, path);
     QVERIFY(saver.waitForStarted());
     saver.write(bytes);
     saver.closeWriteChannel();

@@ -286,16 +286,8 @@ void TestRecovery::leftoverBackupOffered()
                     QFile::encodeName(g_dir->filePath(QStringLiteral("twin.htm"))).constData()),
              0);
     QProcess saver;
-    // The leak checker of a sanitizer build cannot work under ptrace and would fail the saver.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"),
-               (asan.isEmpty() ? asan : asan + u':') + QStringLiteral("detect_leaks=0"));
-    saver.setProcessEnvironment(env);
-    saver.start(QStringLiteral("strace"),
-                {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                 QStringLiteral("-e"), QStringLiteral("inject=ftruncate:signal=KILL"),
-                 QStringLiteral(QM_SAVE_BYTES), path});
+    startSaverWithFault(saver, QStringLiteral(QM_SAVE_BYTES),
+                        QStringLiteral("ftruncate:signal=KILL"), path);
     QVERIFY(saver.waitForStarted());
     saver.write("<P>new</P>\r\n");
     saver.closeWriteChannel();

@@ -2,6 +2,8 @@
 #include "support/CoreSupport.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <iconv.h>
 
@@ -34,4 +36,18 @@ QByteArray iconvFromUtf8(const char* encoding, const QString& text)
         return {};
     out.truncate(outPtr - out.data());
     return out;
+}
+
+void startSaverWithFault(QProcess& saver, const QString& saverProgram, const QString& inject,
+                         const QString& path)
+{
+    // The leak checker of a sanitizer build cannot work under ptrace and would fail the saver.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               (asan.isEmpty() ? asan : asan + u':') + QStringLiteral("detect_leaks=0"));
+    saver.setProcessEnvironment(env);
+    saver.start(QStringLiteral("strace"),
+                {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                 QStringLiteral("-e"), QStringLiteral("inject=") + inject, saverProgram, path});
 }

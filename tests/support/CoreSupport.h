@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QProcess;
+
 // A file's whole contents written or read; "(cannot read)" for a file that cannot be read.
 bool writeFileBytes(const QString& path, const QByteArray& bytes);
 QByteArray readFileBytes(const QString& path);
@@ -13,3 +15,8 @@ QByteArray readFileBytes(const QString& path);
 // Text in another encoding ("CP932", "EUC-JP"), converted by glibc's iconv rather than by the
 // code under test; empty when a character does not convert.
 QByteArray iconvFromUtf8(const char* encoding, const QString& text);
+
+// Starts the saver program on path under strace with one fault injected ("ftruncate:error=EIO",
+// "fsync:signal=KILL"); the caller writes the new bytes to it and waits for it.
+void startSaverWithFault(QProcess& saver, const QString& saverProgram, const QString& inject,
+                         const QString& path);
