@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/CommandLine.h"
+#include "core/app/CommandLine.h"
 
-#include "platform/Files.h"
+#include "core/platform/Files.h"
 
 #include <QCommandLineParser>
 #include <QLocale>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/StatusText.h"
+#include "core/app/StatusText.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/WindowSettings.h"
+#include "core/app/WindowSettings.h"
 
-#include "platform/Settings.h"
+#include "core/platform/Settings.h"
 
 #include <cmath>
 

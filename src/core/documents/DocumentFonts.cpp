@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "documents/DocumentFonts.h"
+#include "core/documents/DocumentFonts.h"
 
 namespace documents
 {

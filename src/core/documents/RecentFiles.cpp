@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "documents/RecentFiles.h"
+#include "core/documents/RecentFiles.h"
 
-#include "platform/AppTitle.h"
-#include "platform/Files.h"
-#include "platform/Settings.h"
+#include "core/platform/AppTitle.h"
+#include "core/platform/Files.h"
+#include "core/platform/Settings.h"
 
 namespace documents
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "markup/MarkupTokenizer.h"
+#include "core/markup/MarkupTokenizer.h"
 
-#include "markup/ReferenceNames.h"
+#include "core/markup/ReferenceNames.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Written by scripts/gen-reference-names; do not edit.
-#include "markup/ReferenceNames.h"
+#include "core/markup/ReferenceNames.h"
 
 namespace markup
 {

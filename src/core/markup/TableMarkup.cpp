@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "markup/TableMarkup.h"
+#include "core/markup/TableMarkup.h"
 
 namespace markup
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "markup/TagTable.h"
+#include "core/markup/TagTable.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "markup/Templates.h"
+#include "core/markup/Templates.h"
 
 #include <QStringList>
 

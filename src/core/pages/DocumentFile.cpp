@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "documents/DocumentFile.h"
+#include "core/pages/DocumentFile.h"
 
-#include "platform/Cp932.h"
-#include "platform/EucJp.h"
-#include "platform/Files.h"
-#include "platform/LineEnds.h"
-#include "platform/Utf8.h"
+#include "core/platform/Cp932.h"
+#include "core/platform/EucJp.h"
+#include "core/platform/Files.h"
+#include "core/platform/LineEnds.h"
+#include "core/platform/Utf8.h"
 
 namespace documents
 {

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "platform/Files.h"
-#include "platform/Utf8.h"
+#include "core/platform/Files.h"
+#include "core/platform/Utf8.h"
 
 namespace documents
 {

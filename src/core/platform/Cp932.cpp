@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Cp932.h"
+#include "core/platform/Cp932.h"
 
-#include "platform/Iconv.h"
+#include "core/platform/Iconv.h"
 
 #include <QtGlobal>
 

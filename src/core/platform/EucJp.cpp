@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/EucJp.h"
+#include "core/platform/EucJp.h"
 
-#include "platform/Iconv.h"
+#include "core/platform/Iconv.h"
 
 #include <QList>
 #include <QtGlobal>

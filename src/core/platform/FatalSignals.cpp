@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/FatalSignals.h"
+#include "core/platform/FatalSignals.h"
 
 #include <csignal>
 #include <cstring>

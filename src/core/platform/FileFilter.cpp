@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/FileFilter.h"
+#include "core/platform/FileFilter.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Files.h"
+#include "core/platform/Files.h"
 
-#include "platform/AppTitle.h"
-#include "platform/Utf8.h"
+#include "core/platform/AppTitle.h"
+#include "core/platform/Utf8.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Iconv.h"
+#include "core/platform/Iconv.h"
 
 #include <QChar>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/LineEnds.h"
+#include "core/platform/LineEnds.h"
 
 namespace platform
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Settings.h"
+#include "core/platform/Settings.h"
 
-#include "platform/AppTitle.h"
+#include "core/platform/AppTitle.h"
 
 #include <QSettings>
 

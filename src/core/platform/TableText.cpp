@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/TableText.h"
+#include "core/platform/TableText.h"
 
-#include "platform/Utf8.h"
+#include "core/platform/Utf8.h"
 
 namespace platform
 {

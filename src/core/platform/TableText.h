@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/Cp932.h"
+#include "core/platform/Cp932.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

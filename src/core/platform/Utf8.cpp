@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Utf8.h"
+#include "core/platform/Utf8.h"
 
-#include "platform/EucJp.h"
+#include "core/platform/EucJp.h"
 
 #include <QList>
 #include <QStringDecoder>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/ColorCode.h"
+#include "core/tools/ColorCode.h"
 
 #include <algorithm>
 

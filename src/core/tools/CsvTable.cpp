@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/CsvTable.h"
+#include "core/tools/CsvTable.h"
 
-#include "tools/ValueReader.h"
+#include "core/tools/ValueReader.h"
 
 namespace tools
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/FilePieces.h"
+#include "core/tools/FilePieces.h"
 
 #include <QIODevice>
 

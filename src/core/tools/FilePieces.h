@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/TableText.h"
-#include "tools/ValueReader.h"
+#include "core/platform/TableText.h"
+#include "core/tools/ValueReader.h"
 
 #include <QString>
 

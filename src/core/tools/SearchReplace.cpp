@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/SearchReplace.h"
+#include "core/tools/SearchReplace.h"
 
 namespace tools
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/TableGrid.h"
+#include "core/tools/TableGrid.h"
 
-#include "tools/ValueReader.h"
+#include "core/tools/ValueReader.h"
 
 namespace tools
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/ValueReader.h"
+#include "core/tools/ValueReader.h"
 
 namespace tools
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "documents/DocumentFile.h"
+#include "core/pages/DocumentFile.h"
 
 #include <QString>
 

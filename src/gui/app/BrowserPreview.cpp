@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/BrowserPreview.h"
+#include "gui/app/BrowserPreview.h"
 
-#include "frame/MainFrame.h"
-#include "frame/Module1.h"
-#include "platform/Shell.h"
+#include "gui/frame/MainFrame.h"
+#include "gui/frame/Module1.h"
+#include "gui/platform/Shell.h"
 
 #include <QMdiSubWindow>
 

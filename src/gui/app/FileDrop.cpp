@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/FileDrop.h"
+#include "gui/app/FileDrop.h"
 
-#include "documents/FileCommands.h"
-#include "frame/MainFrame.h"
-#include "platform/Files.h"
+#include "core/platform/Files.h"
+#include "gui/documents/FileCommands.h"
+#include "gui/frame/MainFrame.h"
 
 #include <QApplication>
 #include <QDropEvent>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/FlowLayout.h"
+#include "gui/app/FlowLayout.h"
 
 #include <QWidget>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/KeyFilters.h"
+#include "gui/app/KeyFilters.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

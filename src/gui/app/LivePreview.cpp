@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/LivePreview.h"
+#include "gui/app/LivePreview.h"
 
-#include "documents/DocumentFile.h"
-#include "documents/TextArea.h"
-#include "documents/frmDocument.h"
-#include "frame/MainFrame.h"
-#include "frame/Module1.h"
-#include "platform/Files.h"
-#include "platform/Shell.h"
-#include "platform/Utf8.h"
+#include "core/pages/DocumentFile.h"
+#include "core/platform/Files.h"
+#include "core/platform/Utf8.h"
+#include "gui/documents/TextArea.h"
+#include "gui/documents/frmDocument.h"
+#include "gui/frame/MainFrame.h"
+#include "gui/frame/Module1.h"
+#include "gui/platform/Shell.h"
 
 #include <QAbstractHttpServer>
 #include <QDir>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/Main.h"
+#include "gui/app/Main.h"
 
-#include "app/CommandLine.h"
-#include "app/SingleInstance.h"
-#include "app/frmMain.h"
-#include "documents/DocumentFonts.h"
-#include "documents/FileCommands.h"
-#include "documents/Recovery.h"
-#include "frame/Module1.h"
+#include "core/app/CommandLine.h"
+#include "core/documents/DocumentFonts.h"
+#include "gui/app/SingleInstance.h"
+#include "gui/app/frmMain.h"
+#include "gui/documents/FileCommands.h"
+#include "gui/documents/Recovery.h"
+#include "gui/frame/Module1.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/MenuPlacement.h"
+#include "gui/app/MenuPlacement.h"
 
 #include <QAction>
 #include <QEvent>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/MenuTable.h"
+#include "gui/app/MenuTable.h"
 
-#include "app/frmMain.h"
+#include "gui/app/frmMain.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/RecentFilesMenu.h"
+#include "gui/app/RecentFilesMenu.h"
 
-#include "documents/FileCommands.h"
-#include "documents/RecentFiles.h"
-#include "frame/MainFrame.h"
+#include "core/documents/RecentFiles.h"
+#include "gui/documents/FileCommands.h"
+#include "gui/frame/MainFrame.h"
 
 #include <QMenu>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/SingleInstance.h"
+#include "gui/app/SingleInstance.h"
 
 #include <QDataStream>
 #include <QDeadlineTimer>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/StatusBar.h"
+#include "gui/app/StatusBar.h"
 
-#include "app/StatusText.h"
-#include "platform/Twips.h"
+#include "core/app/StatusText.h"
+#include "gui/platform/Twips.h"
 
 #include <QDateTime>
 #include <QLabel>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/ToolBar.h"
+#include "gui/app/ToolBar.h"
 
-#include "app/FlowLayout.h"
-#include "app/MenuTable.h"
-#include "platform/Pictures.h"
-#include "platform/Twips.h"
+#include "gui/app/FlowLayout.h"
+#include "gui/app/MenuTable.h"
+#include "gui/platform/Pictures.h"
+#include "gui/platform/Twips.h"
 
 #include <QToolButton>
 

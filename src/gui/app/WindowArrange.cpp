@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/WindowArrange.h"
+#include "gui/app/WindowArrange.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

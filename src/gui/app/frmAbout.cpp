@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/frmAbout.h"
+#include "gui/app/frmAbout.h"
 
-#include "frame/MainFrame.h"
-#include "platform/AppTitle.h"
-#include "platform/Dialogs.h"
-#include "platform/Fonts.h"
-#include "platform/Pictures.h"
-#include "platform/Shell.h"
-#include "platform/Twips.h"
+#include "core/platform/AppTitle.h"
+#include "gui/frame/MainFrame.h"
+#include "gui/platform/Dialogs.h"
+#include "gui/platform/Fonts.h"
+#include "gui/platform/Pictures.h"
+#include "gui/platform/Shell.h"
+#include "gui/platform/Twips.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/frmHelp.h"
+#include "gui/app/frmHelp.h"
 
-#include "app/WindowSettings.h"
-#include "frame/MainFrame.h"
-#include "platform/AppTitle.h"
-#include "platform/Fonts.h"
-#include "platform/Pictures.h"
-#include "platform/ProgramFolder.h"
-#include "platform/Twips.h"
-#include "platform/WindowFrame.h"
+#include "core/app/WindowSettings.h"
+#include "core/platform/AppTitle.h"
+#include "core/platform/ProgramFolder.h"
+#include "gui/frame/MainFrame.h"
+#include "gui/platform/Fonts.h"
+#include "gui/platform/Pictures.h"
+#include "gui/platform/Twips.h"
+#include "gui/platform/WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "frame/MainFrame.h"
-#include "platform/CommonDialog.h"
+#include "gui/frame/MainFrame.h"
+#include "gui/platform/CommonDialog.h"
 
 #include <QHash>
 #include <QMainWindow>

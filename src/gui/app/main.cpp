@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/Main.h"
-#include "app/CommandLine.h"
-#include "platform/AppTitle.h"
-#include "platform/FatalSignals.h"
-#include "platform/Pictures.h"
+#include "gui/app/Main.h"
+#include "core/app/CommandLine.h"
+#include "core/platform/AppTitle.h"
+#include "core/platform/FatalSignals.h"
+#include "gui/platform/Pictures.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "documents/ActiveText.h"
+#include "gui/documents/ActiveText.h"
 
-#include "frame/MainFrame.h"
-#include "frame/Module1.h"
+#include "gui/frame/MainFrame.h"
+#include "gui/frame/Module1.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

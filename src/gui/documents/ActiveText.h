@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "documents/TextArea.h"
+#include "gui/documents/TextArea.h"
 
 class QMdiArea;
 class QMdiSubWindow;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "documents/EditCommands.h"
+#include "gui/documents/EditCommands.h"
 
-#include "platform/Clipboard.h"
+#include "gui/platform/Clipboard.h"
 
 namespace documents
 {

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "documents/FileCommands.h"
+#include "gui/documents/FileCommands.h"
 
-#include "documents/DocumentFile.h"
-#include "documents/RecentFiles.h"
-#include "documents/TextArea.h"
-#include "documents/frmDocument.h"
-#include "frame/MainFrame.h"
-#include "frame/Module1.h"
-#include "platform/CommonDialog.h"
-#include "platform/Dialogs.h"
-#include "platform/Files.h"
+#include "core/documents/RecentFiles.h"
+#include "core/pages/DocumentFile.h"
+#include "core/platform/Files.h"
+#include "gui/documents/TextArea.h"
+#include "gui/documents/frmDocument.h"
+#include "gui/frame/MainFrame.h"
+#include "gui/frame/Module1.h"
+#include "gui/platform/CommonDialog.h"
+#include "gui/platform/Dialogs.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

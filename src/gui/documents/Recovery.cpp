@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "documents/Recovery.h"
+#include "gui/documents/Recovery.h"
 
-#include "documents/TextArea.h"
-#include "documents/frmDocument.h"
-#include "frame/MainFrame.h"
-#include "platform/AppTitle.h"
-#include "platform/Dialogs.h"
+#include "core/platform/AppTitle.h"
+#include "gui/documents/TextArea.h"
+#include "gui/documents/frmDocument.h"
+#include "gui/frame/MainFrame.h"
+#include "gui/platform/Dialogs.h"
 
 #include <QDataStream>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "documents/DocumentFile.h"
-#include "platform/Files.h"
+#include "core/pages/DocumentFile.h"
+#include "core/platform/Files.h"
 
 #include <QDialog>
 #include <QList>

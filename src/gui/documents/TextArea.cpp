@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "documents/TextArea.h"
+#include "gui/documents/TextArea.h"
 
-#include "documents/DocumentTextEdit.h"
-#include "platform/LineEnds.h"
+#include "core/platform/LineEnds.h"
+#include "gui/view/DocumentTextEdit.h"
 
 #include <QLineEdit>
 #include <QTextBlock>

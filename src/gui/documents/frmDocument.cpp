@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "documents/frmDocument.h"
+#include "gui/documents/frmDocument.h"
 
-#include "documents/ActiveText.h"
-#include "documents/DocumentFonts.h"
-#include "documents/FileCommands.h"
-#include "documents/Recovery.h"
-#include "documents/TextArea.h"
-#include "frame/MainFrame.h"
-#include "frame/Module1.h"
-#include "platform/Dialogs.h"
-#include "platform/Pictures.h"
-#include "platform/SystemColors.h"
-#include "platform/Twips.h"
+#include "core/documents/DocumentFonts.h"
+#include "gui/documents/ActiveText.h"
+#include "gui/documents/FileCommands.h"
+#include "gui/documents/Recovery.h"
+#include "gui/documents/TextArea.h"
+#include "gui/frame/MainFrame.h"
+#include "gui/frame/Module1.h"
+#include "gui/platform/Dialogs.h"
+#include "gui/platform/Pictures.h"
+#include "gui/platform/SystemColors.h"
+#include "gui/platform/Twips.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "documents/DocumentFile.h"
-#include "documents/DocumentTextEdit.h"
+#include "core/pages/DocumentFile.h"
+#include "gui/view/DocumentTextEdit.h"
 
 #include <QWidget>
 

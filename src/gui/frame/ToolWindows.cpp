@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "frame/ToolWindows.h"
+#include "gui/frame/ToolWindows.h"
 
 #include <algorithm>
 

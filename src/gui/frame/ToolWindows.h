@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "frame/MainFrame.h"
+#include "gui/frame/MainFrame.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

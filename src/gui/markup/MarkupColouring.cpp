@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "markup/MarkupColouring.h"
+#include "gui/markup/MarkupColouring.h"
 
-#include "documents/DocumentTextEdit.h"
+#include "gui/view/DocumentTextEdit.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "documents/TextColouring.h"
-#include "markup/MarkupTokenizer.h"
+#include "core/markup/MarkupTokenizer.h"
+#include "text/view/TextColouring.h"
 
 #include <QColor>
 #include <QObject>

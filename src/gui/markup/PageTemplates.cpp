@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "markup/PageTemplates.h"
+#include "gui/markup/PageTemplates.h"
 
-#include "documents/frmDocument.h"
-#include "markup/Templates.h"
+#include "core/markup/Templates.h"
+#include "gui/documents/frmDocument.h"
 
 namespace markup
 {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "markup/TableWriter.h"
+#include "gui/markup/TableWriter.h"
 
-#include "documents/TextArea.h"
-#include "documents/frmDocument.h"
+#include "gui/documents/TextArea.h"
+#include "gui/documents/frmDocument.h"
 
 namespace markup
 {

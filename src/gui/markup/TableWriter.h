@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "markup/TableMarkup.h"
+#include "core/markup/TableMarkup.h"
 
 class frmDocument;
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "markup/TagCommands.h"
+#include "gui/markup/TagCommands.h"
 
-#include "documents/ActiveText.h"
-#include "frame/MainFrame.h"
-#include "frame/Module1.h"
-#include "markup/TagTable.h"
+#include "core/markup/TagTable.h"
+#include "gui/documents/ActiveText.h"
+#include "gui/frame/MainFrame.h"
+#include "gui/frame/Module1.h"
 
 namespace markup
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Clipboard.h"
+#include "gui/platform/Clipboard.h"
 
-#include "platform/LineEnds.h"
+#include "core/platform/LineEnds.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/CommonDialog.h"
+#include "gui/platform/CommonDialog.h"
 
-#include "platform/Dialogs.h"
-#include "platform/FileFilter.h"
+#include "core/platform/FileFilter.h"
+#include "gui/platform/Dialogs.h"
 
 namespace platform
 {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Dialogs.h"
+#include "gui/platform/Dialogs.h"
 
-#include "platform/AppTitle.h"
-#include "platform/LineEnds.h"
+#include "core/platform/AppTitle.h"
+#include "core/platform/LineEnds.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

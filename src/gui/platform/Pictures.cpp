@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Pictures.h"
+#include "gui/platform/Pictures.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Shell.h"
+#include "gui/platform/Shell.h"
 
-#include "platform/ProgramFolder.h"
+#include "core/platform/ProgramFolder.h"
 
 #include <QDesktopServices>
 #include <QProcess>

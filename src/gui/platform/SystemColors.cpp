@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/SystemColors.h"
+#include "gui/platform/SystemColors.h"
 
 #include <QApplication>
 #include <QPalette>

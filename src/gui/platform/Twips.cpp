@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Twips.h"
+#include "gui/platform/Twips.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/CsvCommand.h"
+#include "gui/tools/CsvCommand.h"
 
-#include "frame/MainFrame.h"
-#include "markup/TableWriter.h"
-#include "platform/CommonDialog.h"
-#include "platform/Dialogs.h"
-#include "platform/Files.h"
-#include "tools/CsvTable.h"
-#include "tools/FilePieces.h"
-#include "tools/ValueReader.h"
-#include "tools/frmTable.h"
+#include "core/platform/Files.h"
+#include "core/tools/CsvTable.h"
+#include "core/tools/FilePieces.h"
+#include "core/tools/ValueReader.h"
+#include "gui/frame/MainFrame.h"
+#include "gui/markup/TableWriter.h"
+#include "gui/platform/CommonDialog.h"
+#include "gui/platform/Dialogs.h"
+#include "gui/tools/frmTable.h"
 
 #include <QFile>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/ToolControls.h"
+#include "gui/tools/ToolControls.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/frmColor.h"
+#include "gui/tools/frmColor.h"
 
-#include "documents/ActiveText.h"
-#include "frame/ToolWindows.h"
-#include "platform/Clipboard.h"
-#include "platform/Fonts.h"
-#include "platform/Pictures.h"
-#include "platform/Twips.h"
-#include "tools/ColorCode.h"
-#include "tools/ToolControls.h"
+#include "core/tools/ColorCode.h"
+#include "gui/documents/ActiveText.h"
+#include "gui/frame/ToolWindows.h"
+#include "gui/platform/Clipboard.h"
+#include "gui/platform/Fonts.h"
+#include "gui/platform/Pictures.h"
+#include "gui/platform/Twips.h"
+#include "gui/tools/ToolControls.h"
 
 #include <QIcon>
 #include <QLabel>

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/frmSearch.h"
+#include "gui/tools/frmSearch.h"
 
-#include "documents/ActiveText.h"
-#include "documents/TextArea.h"
-#include "frame/Module1.h"
-#include "frame/ToolWindows.h"
-#include "platform/Dialogs.h"
-#include "platform/Fonts.h"
-#include "platform/Pictures.h"
-#include "platform/Twips.h"
-#include "tools/SearchReplace.h"
-#include "tools/ToolControls.h"
+#include "core/tools/SearchReplace.h"
+#include "gui/documents/ActiveText.h"
+#include "gui/documents/TextArea.h"
+#include "gui/frame/Module1.h"
+#include "gui/frame/ToolWindows.h"
+#include "gui/platform/Dialogs.h"
+#include "gui/platform/Fonts.h"
+#include "gui/platform/Pictures.h"
+#include "gui/platform/Twips.h"
+#include "gui/tools/ToolControls.h"
 
 #include <QGroupBox>
 #include <QLabel>

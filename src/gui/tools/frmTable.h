@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/CommonDialog.h"
+#include "gui/platform/CommonDialog.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "documents/DocumentTextAccessible.h"
+#include "gui/view/DocumentTextAccessible.h"
 
-#include "documents/DocumentTextEdit.h"
+#include "gui/view/DocumentTextEdit.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

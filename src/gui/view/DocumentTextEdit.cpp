@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "documents/DocumentTextEdit.h"
+#include "gui/view/DocumentTextEdit.h"
 
-#include "documents/DocumentTextAccessible.h"
-#include "documents/RowGeometry.h"
-#include "documents/TextColouring.h"
+#include "gui/view/DocumentTextAccessible.h"
+#include "text/view/RowGeometry.h"
+#include "text/view/TextColouring.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>

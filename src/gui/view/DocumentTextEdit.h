@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "documents/RowGeometry.h"
+#include "text/view/RowGeometry.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "documents/RowGeometry.h"
+#include "text/view/RowGeometry.h"
 
 #include <QFontMetricsF>
 #include <QTextCursor>
