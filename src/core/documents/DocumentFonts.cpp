@@ -24,14 +24,6 @@ const QList<Face>& faces()
 
 } // namespace
 
-QStringList DocumentFontFamilies()
-{
-    QStringList families;
-    for (const Face& face : faces())
-        families.append(face.family);
-    return families;
-}
-
 QString PickDocumentFamily(const QStringList& installed)
 {
     for (const Face& face : faces()) {

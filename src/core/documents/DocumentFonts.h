@@ -7,12 +7,10 @@
 namespace documents
 {
 
-// Japanese faces that draw ASCII at half and kanji at full width, so that the columns of a
-// page line up as in a fixed-pitch font; best first.
-QStringList DocumentFontFamilies();
-
-// The first of them among the installed families, or empty. A face counts by any of its names:
-// under a Japanese locale fontconfig lists IPAGothic as "IPAゴシック".
+// Of the Japanese faces that draw ASCII at half and kanji at full width, so that the columns of
+// a page line up as in a fixed-pitch font, the best among the installed families, or empty. A
+// face counts by any of its names: under a Japanese locale fontconfig lists IPAGothic as
+// "IPAゴシック".
 QString PickDocumentFamily(const QStringList& installed);
 
 // Said once at start, on standard error, when none of them is installed.

@@ -248,11 +248,6 @@ void SaveOver(frame::MainFrame& main)
     SaveChildOver(main, main.ActiveChild());
 }
 
-void OpenStartupFile(frame::MainFrame& main, const QString& path)
-{
-    openPath(main, path);
-}
-
 QString RecentMissingMessage(const QString& path)
 {
     return QStringLiteral("ファイルが見つかりません。\r\n") + path +

@@ -33,8 +33,6 @@ QString ChangedWhileEditedMessage(const QString& path);
 void Open(frame::MainFrame& main);
 void Save(frame::MainFrame& main);
 void SaveOver(frame::MainFrame& main);
-// The file named on the command line, taken whole as one path.
-void OpenStartupFile(frame::MainFrame& main, const QString& path);
 
 // Files named without a dialog (the command line, another start, a drop, the recent list):
 // each in its own window, in order, with Open's messages; CurrentPath ends as the last one.

@@ -19,7 +19,6 @@ constexpr int PieceStep = 64;
 constexpr size_t ShapedKept = 16;
 constexpr size_t PiecesKept = 4;
 
-// A character that shapes on its own and runs left to right: a cut beside it changes nothing.
 // How many characters a and b have in common at their beginnings (ends), at most limit:
 // memcmp takes the long stretches a one-letter edit leaves alike.
 constexpr qsizetype CompareChunk = 512;
