@@ -48,7 +48,7 @@ public:
     int pageCount() const override { return 1; }
     QSizeF documentSize() const override
     {
-        return {m_view->maximumWidth(), qreal(document()->lineCount() * m_view->lineHeight())};
+        return {m_view->widestRowWidth(), qreal(document()->lineCount() * m_view->lineHeight())};
     }
     QRectF frameBoundingRect(QTextFrame*) const override { return {QPointF(), documentSize()}; }
     QRectF blockBoundingRect(const QTextBlock& block) const override

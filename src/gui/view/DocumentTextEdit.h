@@ -56,7 +56,8 @@ public:
     void documentChanged(int from, int charsRemoved, int charsAdded);
     qreal blockWidth(const QTextBlock& block) const;
     int lineHeight() const { return m_lineHeight; }
-    qreal maximumWidth() const { return m_maxWidth; }
+    // The widest row's width in pixels, without margins.
+    qreal widestRowWidth() const { return m_maxWidth; }
 
     // Colours drawn over the text; nullptr draws it all in the text colour. Not owned.
     void setColouring(TextColouring* colouring);
