@@ -530,7 +530,12 @@ void DocumentTextEdit::paintRow(QPainter& painter, int row, const QRect& exposed
     const qreal preeditWidth = preedit ? m_geometry->width(m_preedit) : 0;
     const qreal left = exposed.left() + hscroll - m_margin - Slack;
     const qreal right = exposed.right() + 1 + hscroll - m_margin + Slack;
-    const auto [a, b, x0] = m_geometry->span(r, left, right + (caret < r.end ? preeditWidth : 0));
+    // Plain names, not a structured binding: the lambda below captures them.
+    const RowGeometry::Span span =
+        m_geometry->span(r, left, right + (caret < r.end ? preeditWidth : 0));
+    const int a = span.from;
+    const int b = span.to;
+    const qreal x0 = span.x;
     const qreal xa = x0 + (preedit && caret < a ? preeditWidth : 0);
     const bool preeditInWindow = preedit && caret >= a && caret <= b;
     QString text = r.text.mid(a, b - a);
