@@ -4,15 +4,15 @@
 // 300 MB in short lines that passes the row limit (made in a temporary folder, then removed).
 // `bench_csv large` runs only the second, so that its peak memory can be read on its own.
 #include "BenchSupport.h"
-#include "app/frmMain.h"
-#include "documents/frmDocument.h"
-#include "frame/Module1.h"
-#include "platform/Dialogs.h"
-#include "platform/Files.h"
-#include "tools/CsvCommand.h"
-#include "tools/CsvTable.h"
-#include "tools/FilePieces.h"
-#include "tools/ValueReader.h"
+#include "core/platform/Files.h"
+#include "core/tools/CsvTable.h"
+#include "core/tools/FilePieces.h"
+#include "core/tools/ValueReader.h"
+#include "gui/app/frmMain.h"
+#include "gui/documents/frmDocument.h"
+#include "gui/frame/Module1.h"
+#include "gui/platform/Dialogs.h"
+#include "gui/tools/CsvCommand.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Times opening a page of the largest size the editor accepts, in code page 932 and in EUC-JP,
 // and building the EUC-JP tables from iconv on first use.
-#include "documents/DocumentFile.h"
-#include "platform/Cp932.h"
-#include "platform/EucJp.h"
+#include "core/pages/DocumentFile.h"
+#include "core/platform/Cp932.h"
+#include "core/platform/EucJp.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -2,11 +2,11 @@
 // Opening a page: read and decode a 120,000-byte file (Shift_JIS, then UTF-8) and fill a
 // document window.
 #include "BenchSupport.h"
-#include "app/frmMain.h"
-#include "documents/DocumentFile.h"
-#include "documents/frmDocument.h"
-#include "frame/Module1.h"
-#include "platform/Cp932.h"
+#include "core/pages/DocumentFile.h"
+#include "core/platform/Cp932.h"
+#include "gui/app/frmMain.h"
+#include "gui/documents/frmDocument.h"
+#include "gui/frame/Module1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

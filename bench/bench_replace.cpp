@@ -2,13 +2,13 @@
 // Replace All end to end: the search dialog's command on a document window, on a page of
 // 120,000 characters with 40,000 matches and on twice that page.
 #include "BenchSupport.h"
-#include "app/frmMain.h"
-#include "documents/ActiveText.h"
-#include "documents/TextArea.h"
-#include "documents/frmDocument.h"
-#include "frame/Module1.h"
-#include "tools/SearchReplace.h"
-#include "tools/frmSearch.h"
+#include "core/tools/SearchReplace.h"
+#include "gui/app/frmMain.h"
+#include "gui/documents/ActiveText.h"
+#include "gui/documents/TextArea.h"
+#include "gui/documents/frmDocument.h"
+#include "gui/frame/Module1.h"
+#include "gui/tools/frmSearch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,10 +2,10 @@
 // Writing a table of 25 rows by 200 columns into a new document window, end to end: the
 // markup, the window, the one edit and the events that show it.
 #include "BenchSupport.h"
-#include "app/frmMain.h"
-#include "documents/frmDocument.h"
-#include "frame/Module1.h"
-#include "markup/TableWriter.h"
+#include "gui/app/frmMain.h"
+#include "gui/documents/frmDocument.h"
+#include "gui/frame/Module1.h"
+#include "gui/markup/TableWriter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,12 +5,12 @@
 // two seconds with the caret blinking, opening the page, and writing its recovery copy; each
 // without and with the markup in colour. With --preview, each page is also in a live preview
 // that headless Chromium (when on PATH) shows and polls.
-#include "app/LivePreview.h"
-#include "app/frmMain.h"
-#include "documents/FileCommands.h"
-#include "documents/Recovery.h"
-#include "documents/frmDocument.h"
-#include "frame/Module1.h"
+#include "gui/app/LivePreview.h"
+#include "gui/app/frmMain.h"
+#include "gui/documents/FileCommands.h"
+#include "gui/documents/Recovery.h"
+#include "gui/documents/frmDocument.h"
+#include "gui/frame/Module1.h"
 
 #include <QAction>
 #include <QApplication>

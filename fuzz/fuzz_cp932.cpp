@@ -3,14 +3,14 @@
 // back as, and a save gives every byte back but for the code page's own duplicates. On text
 // typed over kept bytes: every character the user sees is saved. Read in pieces: the same text
 // and the same comma-separated values as read in one go, a table file's encoding too.
-#include "documents/DocumentFile.h"
-#include "platform/Cp932.h"
-#include "platform/EucJp.h"
-#include "platform/TableText.h"
-#include "platform/Utf8.h"
-#include "tools/CsvTable.h"
-#include "tools/TableGrid.h"
-#include "tools/ValueReader.h"
+#include "core/pages/DocumentFile.h"
+#include "core/platform/Cp932.h"
+#include "core/platform/EucJp.h"
+#include "core/platform/TableText.h"
+#include "core/platform/Utf8.h"
+#include "core/tools/CsvTable.h"
+#include "core/tools/TableGrid.h"
+#include "core/tools/ValueReader.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/TestSupport.h"
 
-#include "app/ToolBar.h"
-#include "documents/ActiveText.h"
-#include "documents/frmDocument.h"
-#include "frame/ToolWindows.h"
-#include "platform/Pictures.h"
-#include "platform/Twips.h"
-#include "tools/frmColor.h"
+#include "gui/app/ToolBar.h"
+#include "gui/documents/ActiveText.h"
+#include "gui/documents/frmDocument.h"
+#include "gui/frame/ToolWindows.h"
+#include "gui/platform/Pictures.h"
+#include "gui/platform/Twips.h"
+#include "gui/tools/frmColor.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The colour code: a pure text rule, tested without a window.
-#include "tools/ColorCode.h"
+#include "core/tools/ColorCode.h"
 
 #include <QTest>
 

@@ -3,13 +3,13 @@
 // for a single value, and the files that make no table.
 #include "support/TestSupport.h"
 
-#include "documents/TextArea.h"
-#include "documents/frmDocument.h"
-#include "markup/TableMarkup.h"
-#include "platform/Cp932.h"
-#include "platform/FileFilter.h"
-#include "tools/CsvCommand.h"
-#include "tools/frmTable.h"
+#include "core/markup/TableMarkup.h"
+#include "core/platform/Cp932.h"
+#include "core/platform/FileFilter.h"
+#include "gui/documents/TextArea.h"
+#include "gui/documents/frmDocument.h"
+#include "gui/tools/CsvCommand.h"
+#include "gui/tools/frmTable.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/TestSupport.h"
 
-#include "documents/ActiveText.h"
-#include "documents/TextArea.h"
-#include "documents/frmDocument.h"
-#include "markup/TableWriter.h"
-#include "platform/Twips.h"
+#include "gui/documents/ActiveText.h"
+#include "gui/documents/TextArea.h"
+#include "gui/documents/frmDocument.h"
+#include "gui/markup/TableWriter.h"
+#include "gui/platform/Twips.h"
 
 #include <QAccessible>
 #include <QApplication>

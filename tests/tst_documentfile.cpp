@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/CoreSupport.h"
 
-#include "documents/DocumentFile.h"
-#include "markup/Templates.h"
-#include "platform/Cp932.h"
-#include "platform/EucJp.h"
-#include "platform/Files.h"
+#include "core/markup/Templates.h"
+#include "core/pages/DocumentFile.h"
+#include "core/platform/Cp932.h"
+#include "core/platform/EucJp.h"
+#include "core/platform/Files.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/TestSupport.h"
 
-#include "documents/DocumentFonts.h"
-#include "documents/frmDocument.h"
+#include "core/documents/DocumentFonts.h"
+#include "gui/documents/frmDocument.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fatal-signal handler, in child processes of the test: each one dies of its signal and
 // leaves the signal's name and a backtrace on its stderr.
-#include "platform/FatalSignals.h"
+#include "core/platform/FatalSignals.h"
 
 #include <QTest>
 

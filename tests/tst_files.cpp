@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/TestSupport.h"
 
-#include "app/CommandLine.h"
-#include "documents/ActiveText.h"
-#include "documents/DocumentFile.h"
-#include "documents/DocumentTextEdit.h"
-#include "documents/FileCommands.h"
-#include "documents/TextArea.h"
-#include "documents/frmDocument.h"
-#include "markup/Templates.h"
-#include "platform/AppTitle.h"
-#include "platform/Settings.h"
+#include "core/app/CommandLine.h"
+#include "core/markup/Templates.h"
+#include "core/pages/DocumentFile.h"
+#include "core/platform/AppTitle.h"
+#include "core/platform/Settings.h"
+#include "gui/documents/ActiveText.h"
+#include "gui/documents/FileCommands.h"
+#include "gui/documents/TextArea.h"
+#include "gui/documents/frmDocument.h"
+#include "gui/view/DocumentTextEdit.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/TestSupport.h"
 
-#include "app/MenuTable.h"
-#include "app/frmAbout.h"
-#include "app/frmHelp.h"
-#include "documents/frmDocument.h"
-#include "platform/AppTitle.h"
-#include "platform/ProgramFolder.h"
-#include "platform/Settings.h"
-#include "platform/Twips.h"
+#include "core/platform/AppTitle.h"
+#include "core/platform/ProgramFolder.h"
+#include "core/platform/Settings.h"
+#include "gui/app/MenuTable.h"
+#include "gui/app/frmAbout.h"
+#include "gui/app/frmHelp.h"
+#include "gui/documents/frmDocument.h"
+#include "gui/platform/Twips.h"
 
 #include <QCoreApplication>
 #include <QDir>

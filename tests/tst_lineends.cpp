@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Line ends and file-dialog filters: pure text rules, tested without a window.
-#include "platform/FileFilter.h"
-#include "platform/LineEnds.h"
+#include "core/platform/FileFilter.h"
+#include "core/platform/LineEnds.h"
 
 #include <QTest>
 

@@ -2,11 +2,11 @@
 // Live preview's server, spoken to through real sockets on 127.0.0.1: the bytes of a page, its
 // version as the text changes, the files beside it, the requests it refuses, the end of a
 // preview when its document closes, and the menu command that hands the address on.
-#include "app/LivePreview.h"
-#include "documents/ActiveText.h"
-#include "documents/DocumentFile.h"
-#include "documents/TextArea.h"
-#include "documents/frmDocument.h"
+#include "core/pages/DocumentFile.h"
+#include "gui/app/LivePreview.h"
+#include "gui/documents/ActiveText.h"
+#include "gui/documents/TextArea.h"
+#include "gui/documents/frmDocument.h"
 #include "support/TestSupport.h"
 
 #include <QAction>

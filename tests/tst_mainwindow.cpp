@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/TestSupport.h"
 
-#include "app/CommandLine.h"
-#include "app/StatusBar.h"
-#include "app/ToolBar.h"
-#include "documents/ActiveText.h"
-#include "documents/TextArea.h"
-#include "documents/frmDocument.h"
-#include "frame/ToolWindows.h"
-#include "platform/AppTitle.h"
-#include "platform/Settings.h"
-#include "platform/Twips.h"
-#include "tools/frmColor.h"
-#include "tools/frmSearch.h"
-#include "tools/frmTable.h"
+#include "core/app/CommandLine.h"
+#include "core/platform/AppTitle.h"
+#include "core/platform/Settings.h"
+#include "gui/app/StatusBar.h"
+#include "gui/app/ToolBar.h"
+#include "gui/documents/ActiveText.h"
+#include "gui/documents/TextArea.h"
+#include "gui/documents/frmDocument.h"
+#include "gui/frame/ToolWindows.h"
+#include "gui/platform/Twips.h"
+#include "gui/tools/frmColor.h"
+#include "gui/tools/frmSearch.h"
+#include "gui/tools/frmTable.h"
 
 #include <QClipboard>
 #include <QLabel>

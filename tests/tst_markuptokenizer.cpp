@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The markup tokenizer: which characters a browser would read as a tag, an attribute, a
 // comment, a reference; and that its kept states let a line be read in pieces.
-#include "markup/MarkupTokenizer.h"
+#include "core/markup/MarkupTokenizer.h"
 
 #include <QRandomGenerator>
 #include <QTest>

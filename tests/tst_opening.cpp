@@ -3,16 +3,16 @@
 // already running, drops of files and the list of recent files.
 #include "support/TestSupport.h"
 
-#include "app/CommandLine.h"
-#include "app/FileDrop.h"
-#include "app/SingleInstance.h"
-#include "documents/DocumentFile.h"
-#include "documents/DocumentTextEdit.h"
-#include "documents/FileCommands.h"
-#include "documents/RecentFiles.h"
-#include "documents/TextArea.h"
-#include "documents/frmDocument.h"
-#include "platform/Files.h"
+#include "core/app/CommandLine.h"
+#include "core/documents/RecentFiles.h"
+#include "core/pages/DocumentFile.h"
+#include "core/platform/Files.h"
+#include "gui/app/FileDrop.h"
+#include "gui/app/SingleInstance.h"
+#include "gui/documents/FileCommands.h"
+#include "gui/documents/TextArea.h"
+#include "gui/documents/frmDocument.h"
+#include "gui/view/DocumentTextEdit.h"
 
 #include <QDir>
 #include <QDropEvent>

@@ -4,11 +4,11 @@
 // that a crash interrupted).
 #include "support/TestSupport.h"
 
-#include "documents/FileCommands.h"
-#include "documents/Recovery.h"
-#include "documents/TextArea.h"
-#include "documents/frmDocument.h"
-#include "platform/Files.h"
+#include "core/platform/Files.h"
+#include "gui/documents/FileCommands.h"
+#include "gui/documents/Recovery.h"
+#include "gui/documents/TextArea.h"
+#include "gui/documents/frmDocument.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/TestSupport.h"
 
-#include "documents/RowGeometry.h"
-#include "documents/frmDocument.h"
+#include "gui/documents/frmDocument.h"
+#include "text/view/RowGeometry.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/TestSupport.h"
 
-#include "documents/ActiveText.h"
-#include "documents/TextArea.h"
-#include "documents/frmDocument.h"
-#include "platform/Twips.h"
-#include "tools/SearchReplace.h"
-#include "tools/frmSearch.h"
+#include "core/tools/SearchReplace.h"
+#include "gui/documents/ActiveText.h"
+#include "gui/documents/TextArea.h"
+#include "gui/documents/frmDocument.h"
+#include "gui/platform/Twips.h"
+#include "gui/tools/frmSearch.h"
 
 #include <QApplication>
 #include <QGroupBox>

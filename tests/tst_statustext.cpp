@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The status bar's date and time texts: pure rules over a locale, tested without a window.
-#include "app/StatusText.h"
+#include "core/app/StatusText.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The table tools' logic without a window: the markup text, the value reader, grid files and
 // the extent of the grid, the CSV conversion, and code page 932 and UTF-8 read in pieces.
-#include "markup/TableMarkup.h"
-#include "platform/Cp932.h"
-#include "platform/TableText.h"
-#include "platform/Utf8.h"
-#include "tools/CsvTable.h"
-#include "tools/FilePieces.h"
-#include "tools/TableGrid.h"
-#include "tools/ValueReader.h"
+#include "core/markup/TableMarkup.h"
+#include "core/platform/Cp932.h"
+#include "core/platform/TableText.h"
+#include "core/platform/Utf8.h"
+#include "core/tools/CsvTable.h"
+#include "core/tools/FilePieces.h"
+#include "core/tools/TableGrid.h"
+#include "core/tools/ValueReader.h"
 
 #include <QBuffer>
 #include <QTest>

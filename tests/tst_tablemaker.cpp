@@ -3,16 +3,16 @@
 // keys of the menus from a cell, and grid files through its own file dialog.
 #include "support/TestSupport.h"
 
-#include "documents/FileCommands.h"
-#include "documents/TextArea.h"
-#include "documents/frmDocument.h"
-#include "frame/ToolWindows.h"
-#include "markup/TableMarkup.h"
-#include "platform/Cp932.h"
-#include "platform/FileFilter.h"
-#include "platform/Twips.h"
-#include "tools/frmColor.h"
-#include "tools/frmTable.h"
+#include "core/markup/TableMarkup.h"
+#include "core/platform/Cp932.h"
+#include "core/platform/FileFilter.h"
+#include "gui/documents/FileCommands.h"
+#include "gui/documents/TextArea.h"
+#include "gui/documents/frmDocument.h"
+#include "gui/frame/ToolWindows.h"
+#include "gui/platform/Twips.h"
+#include "gui/tools/frmColor.h"
+#include "gui/tools/frmTable.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,14 +3,14 @@
 // and that the colours kept after edits equal a reading from the start.
 #include "support/TestSupport.h"
 
-#include "app/WindowSettings.h"
-#include "documents/DocumentTextEdit.h"
-#include "documents/TextArea.h"
-#include "documents/frmDocument.h"
-#include "markup/MarkupColouring.h"
-#include "markup/Templates.h"
-#include "platform/AppTitle.h"
-#include "platform/Settings.h"
+#include "core/app/WindowSettings.h"
+#include "core/markup/Templates.h"
+#include "core/platform/AppTitle.h"
+#include "core/platform/Settings.h"
+#include "gui/documents/TextArea.h"
+#include "gui/documents/frmDocument.h"
+#include "gui/markup/MarkupColouring.h"
+#include "gui/view/DocumentTextEdit.h"
 
 #include <QAction>
 #include <QImage>

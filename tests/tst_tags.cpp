@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/TestSupport.h"
 
-#include "documents/ActiveText.h"
-#include "documents/TextArea.h"
-#include "documents/frmDocument.h"
+#include "gui/documents/ActiveText.h"
+#include "gui/documents/TextArea.h"
+#include "gui/documents/frmDocument.h"
 
 #include <QLineEdit>
 #include <QMdiArea>

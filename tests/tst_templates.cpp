@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/TestSupport.h"
 
-#include "documents/DocumentTextEdit.h"
-#include "documents/TextArea.h"
-#include "markup/Templates.h"
+#include "core/markup/Templates.h"
+#include "gui/documents/TextArea.h"
+#include "gui/view/DocumentTextEdit.h"
 
 #include <QMdiSubWindow>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/TestSupport.h"
 
-#include "documents/frmDocument.h"
-#include "platform/AppTitle.h"
+#include "core/platform/AppTitle.h"
+#include "gui/documents/frmDocument.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

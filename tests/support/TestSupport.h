@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/frmMain.h"
-#include "frame/Module1.h"
-#include "platform/Dialogs.h"
+#include "gui/app/frmMain.h"
+#include "gui/frame/Module1.h"
+#include "gui/platform/Dialogs.h"
 #include "support/CoreSupport.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 // Saves its standard input over the file it is given, as the user it runs as: the file tests
 // run it as another user, or under strace to inject faults. Exit status 0 when saved, 1 when
 // the save failed; a backup left with the old bytes is named on stdout.
-#include "platform/Files.h"
+#include "core/platform/Files.h"
 
 #include <QFile>
 

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/pages/DocumentFile.h"
+
+#include "core/platform/Cp932.h"
+#include "core/platform/EucJp.h"
+#include "core/platform/Files.h"
+#include "core/platform/LineEnds.h"
+#include "core/platform/Utf8.h"
+
+namespace documents
+{
+
+QString DecodeDocumentBytes(QByteArrayView bytes)
+{
+    // CR and LF are never trail bytes in CP932, so the line rule can run on the decoded text.
+    QString text = platform::documentLineEnds(platform::DecodeCp932(bytes));
+    if (text.isEmpty())
+        return text;
+    if (!text.endsWith(u"\r\n"))
+        text.append(u"\r\n");
+    return text;
+}
+
+Page DecodePage(QByteArrayView bytes)
+{
+    const platform::PageEncoding encoding = platform::DetectPageEncoding(bytes);
+    QString text;
+    switch (encoding) {
+    case platform::PageEncoding::Cp932:
+        return {DecodeDocumentBytes(bytes), {}};
+    case platform::PageEncoding::Utf8WithBom:
+        text = platform::DecodeUtf8(bytes.sliced(platform::Utf8Bom.size()));
+        break;
+    case platform::PageEncoding::Utf8:
+        text = platform::DecodeUtf8(bytes);
+        break;
+    case platform::PageEncoding::EucJp:
+        text = platform::DecodeEucJp(bytes);
+        break;
+    }
+    const bool lf = !text.contains(u'\r');
+    return {lf ? platform::toCrLf(text) : platform::documentLineEnds(text), {encoding, lf}};
+}
+
+QByteArray EncodePage(const QString& text, const PageFormat& format)
+{
+    const QString lines = format.lfLineEnds ? platform::crLfToLf(text) : text;
+    switch (format.encoding) {
+    case platform::PageEncoding::Cp932:
+        break;
+    case platform::PageEncoding::Utf8WithBom:
+        return platform::Utf8Bom.toByteArray() + platform::EncodeUtf8(lines);
+    case platform::PageEncoding::Utf8:
+        return platform::EncodeUtf8(lines);
+    case platform::PageEncoding::EucJp:
+        return platform::EncodeEucJp(lines);
+    }
+    return EncodeDocumentText(text);
+}
+
+DocumentRead ReadDocumentFile(const QString& path)
+{
+    const platform::FileBytes file = platform::ReadRegularFile(path, MaxDocumentBytes);
+    switch (file.status) {
+    case platform::ReadStatus::Read: {
+        Page page = DecodePage(file.bytes);
+        return {ReadResult::Read, std::move(page.text), page.format, file.stamp};
+    }
+    case platform::ReadStatus::TooLarge:
+        return {ReadResult::TooLarge, {}, {}, {}};
+    case platform::ReadStatus::Unreadable:
+        break;
+    }
+    return {};
+}
+
+QByteArray EncodeDocumentText(const QString& text)
+{
+    QByteArray bytes = platform::EncodeCp932(text);
+    if (!text.isEmpty() && !text.endsWith(u"\r\n"))
+        bytes.append("\r\n");
+    return bytes;
+}
+
+bool WriteDocumentFile(const QString& path, const QString& text, const PageFormat& format,
+                       platform::SaveReport* report)
+{
+    return platform::SaveFileBytes(path, EncodePage(text, format), report);
+}
+
+} // namespace documents

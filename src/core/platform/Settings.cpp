@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/platform/Settings.h"
+
+#include "core/platform/AppTitle.h"
+
+#include <QSettings>
+
+namespace platform
+{
+
+namespace
+{
+QString settingKey(const QString& section, const QString& key)
+{
+    return section + QLatin1Char('/') + key;
+}
+} // namespace
+
+QString GetSetting(const QString& appName, const QString& section, const QString& key,
+                   const QString& defaultText)
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, AppTitle, appName);
+    const QVariant value = store.value(settingKey(section, key));
+    return value.isValid() ? value.toString() : defaultText;
+}
+
+void SaveSetting(const QString& appName, const QString& section, const QString& key,
+                 const QString& text)
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, AppTitle, appName);
+    store.setValue(settingKey(section, key), text);
+}
+
+void DeleteSetting(const QString& appName, const QString& section, const QString& key)
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, AppTitle, appName);
+    store.remove(settingKey(section, key));
+}
+
+} // namespace platform

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/app/Main.h"
+
+#include "core/app/CommandLine.h"
+#include "core/documents/DocumentFonts.h"
+#include "gui/app/SingleInstance.h"
+#include "gui/app/frmMain.h"
+#include "gui/documents/FileCommands.h"
+#include "gui/documents/Recovery.h"
+#include "gui/frame/Module1.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <cstdio>
+
+void ComeToFront(QWidget& window)
+{
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+int Main(QApplication& app, const CommandLine& line)
+{
+    SingleInstance instance(SingleInstance::DefaultSocketPath());
+    if (instance.start(line.files, line.newWindow) == SingleInstance::Role::HandedOff)
+        return 0;
+
+    // Qt's own texts (file dialog, context menus) in Japanese like the rest of the program.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QStringLiteral("qtbase_ja"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTranslator);
+
+    // Without a Japanese fixed-width face the columns of a page no longer line up.
+    if (documents::PickDocumentFamily(QFontDatabase::families()).isEmpty())
+        std::fprintf(stderr, "%s\n", documents::MissingFontAdvice.toLocal8Bit().constData());
+
+    Module1 module;
+    frmMain main(module, line.files);
+    main.MDIForm_Load();
+    main.show();
+    QObject::connect(&instance, &SingleInstance::filesArrived, &main,
+                     [&main](const QStringList& files) {
+                         documents::OpenFiles(main, files);
+                         ComeToFront(main);
+                     });
+    // Once the main window is gone, a new start must not wait for this program's answer.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stop);
+    // What a crash of an earlier run left: backups of a save and unsaved documents. Asked
+    // once files handed over by later starts are taken, so that none is lost meanwhile.
+    documents::RecoverAfterCrash(main);
+    return app.exec();
+}

@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/documents/FileCommands.h"
+
+#include "core/documents/RecentFiles.h"
+#include "core/pages/DocumentFile.h"
+#include "core/platform/Files.h"
+#include "gui/documents/TextArea.h"
+#include "gui/documents/frmDocument.h"
+#include "gui/frame/MainFrame.h"
+#include "gui/frame/Module1.h"
+#include "gui/platform/CommonDialog.h"
+#include "gui/platform/Dialogs.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace documents
+{
+
+namespace
+{
+
+// The file commands act on document windows only, not on a tool window's text box.
+frmDocument* documentOf(QMdiSubWindow* child)
+{
+    return child ? qobject_cast<frmDocument*>(child->widget()) : nullptr;
+}
+
+// Reads the whole file, then decides; the window is made only after a good read.
+void openPath(frame::MainFrame& main, const QString& path)
+{
+    const DocumentRead read = ReadDocumentFile(path);
+    if (read.result == ReadResult::TooLarge)
+        platform::MsgBox(main.dialogOwner(), TooLargeMessage);
+    if (read.result != ReadResult::Read)
+        return;
+    frmDocument* doc = CreateDocumentWindow(main, path, read.text);
+    doc->pageFormat = read.format;
+    doc->diskStamp = read.stamp;
+    AddRecentFile(path);
+}
+
+// Whether path names the file the document was read from or last saved to.
+bool isOwnFile(const frmDocument* doc, const QString& path)
+{
+    if (!doc->diskStamp.known)
+        return false;
+    if (path == doc->windowTitle())
+        return true;
+    const platform::FileStamp now = platform::StampFile(path);
+    return now.known && now.device == doc->diskStamp.device && now.inode == doc->diskStamp.inode;
+}
+
+// False when the document's own file was changed by another program since it was read or
+// saved and the user does not want it overwritten. A file that is gone is written again.
+bool mayOverwrite(frame::MainFrame& main, frmDocument* doc, const QString& path)
+{
+    if (!isOwnFile(doc, path) ||
+        platform::CompareWithDisk(doc->diskStamp, path) != platform::DiskChange::Changed)
+        return true;
+    // This change is then told: the window's activation does not bring it up again.
+    doc->toldStamp = platform::StampFile(path);
+    return platform::AskYesNo(main.dialogOwner(), ChangedOnDiskQuestion(path)) ==
+           platform::Answer::Yes;
+}
+
+bool writeChild(frame::MainFrame& main, frmDocument* doc, const QString& path)
+{
+    if (!mayOverwrite(main, doc, path))
+        return false;
+    platform::SaveReport report;
+    if (!WriteDocumentFile(path, TextArea(doc->txtText).text(), doc->pageFormat, &report)) {
+        platform::MsgBox(main.dialogOwner(), SaveFailedMessage(path, report));
+        return false;
+    }
+    doc->diskStamp = report.stamp;
+    doc->toldStamp = {};
+    doc->txtText->document()->setModified(false);
+    AddRecentFile(path);
+    return true;
+}
+
+QString reasonText(platform::SaveError error)
+{
+    switch (error) {
+    case platform::SaveError::None:
+        break;
+    case platform::SaveError::DiskFull:
+        return QStringLiteral("ディスクの空き領域が足りません。");
+    case platform::SaveError::NoPermission:
+        return QStringLiteral("書き込む権限がありません。");
+    case platform::SaveError::ReadOnlyFileSystem:
+        return QStringLiteral("読み取り専用のファイルシステムです。");
+    case platform::SaveError::NameTooLong:
+        return QStringLiteral("ファイル名が長すぎます。");
+    case platform::SaveError::NotRegularFile:
+        return QStringLiteral("通常のファイルではありません。");
+    case platform::SaveError::NoFolder:
+        return QStringLiteral("保存先のフォルダがありません。");
+    case platform::SaveError::Other:
+        return QStringLiteral("書き込みの途中でエラーが起きました。");
+    }
+    return {};
+}
+
+// Reads the document's file again into its window, as a fresh page.
+void reload(frame::MainFrame& main, frmDocument* doc)
+{
+    const DocumentRead read = ReadDocumentFile(doc->windowTitle());
+    if (read.result == ReadResult::TooLarge)
+        platform::MsgBox(main.dialogOwner(), TooLargeMessage);
+    if (read.result != ReadResult::Read)
+        return;
+    TextArea(doc->txtText).initText(read.text);
+    doc->pageFormat = read.format;
+    doc->diskStamp = read.stamp;
+    doc->toldStamp = {};
+    doc->txtText->document()->setModified(false);
+}
+
+} // namespace
+
+QString SaveFailedMessage(const QString& path, const platform::SaveReport& report)
+{
+    QString text = QStringLiteral("ファイルを保存できませんでした。\r\n") + path;
+    const QString reason = reasonText(report.error);
+    if (!reason.isEmpty())
+        text += QStringLiteral("\r\n") + reason;
+    if (!report.keptBackup.isEmpty())
+        text += QStringLiteral("\r\n元の内容を書き戻せませんでした。元の内容は次のファイルに"
+                               "残っています。\r\n") +
+                report.keptBackup;
+    return text;
+}
+
+QString ChangedOnDiskQuestion(const QString& path)
+{
+    return QStringLiteral("「%1」は、読み込んだ後にほかのプログラムによって変更されています。"
+                          "\r\n上書きしますか?")
+        .arg(path);
+}
+
+QString ReloadQuestion(const QString& path)
+{
+    return QStringLiteral("「%1」はほかのプログラムによって変更されました。\r\n"
+                          "読み込み直しますか?")
+        .arg(path);
+}
+
+QString ChangedWhileEditedMessage(const QString& path)
+{
+    return QStringLiteral("「%1」はほかのプログラムによって変更されました。\r\n"
+                          "編集中の内容はそのままです。上書き保存すると、ほかのプログラム"
+                          "による変更は失われます。")
+        .arg(path);
+}
+
+void CheckDiskChange(frame::MainFrame& main, frmDocument* doc)
+{
+    if (!doc->diskStamp.known)
+        return;
+    const QString path = doc->windowTitle();
+    const platform::FileStamp now = platform::StampFile(path);
+    // A file that is gone is saved again by the next Save-over: nothing to offer.
+    if (!now.known || now == doc->diskStamp || now == doc->toldStamp)
+        return;
+    // Told once for each change, also while the question is still open.
+    doc->toldStamp = now;
+    const QPointer<frmDocument> alive(doc);
+    if (!doc->txtText->document()->isModified()) {
+        if (platform::AskYesNo(main.dialogOwner(), ReloadQuestion(path)) == platform::Answer::Yes &&
+            alive)
+            reload(main, doc);
+    } else {
+        platform::MsgBox(main.dialogOwner(), ChangedWhileEditedMessage(path));
+    }
+}
+
+void WatchDiskChanges(frame::MainFrame& main, frmDocument* doc)
+{
+    // Queued: the question waits until the activation itself is over.
+    auto checkIfActive = [&main, doc] {
+        QMdiSubWindow* active = main.mdiArea()->activeSubWindow();
+        if (active && active->widget() == doc)
+            CheckDiskChange(main, doc);
+    };
+    QObject::connect(main.mdiArea(), &QMdiArea::subWindowActivated, doc, checkIfActive,
+                     Qt::QueuedConnection);
+    QObject::connect(
+        qGuiApp, &QGuiApplication::applicationStateChanged, doc,
+        [checkIfActive](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                checkIfActive();
+        },
+        Qt::QueuedConnection);
+}
+
+void Open(frame::MainFrame& main)
+{
+    platform::CommonDialog& dialog = main.dlgCommonDialog();
+    dialog.Filter = DocumentFilter;
+    if (!dialog.ShowOpen(main.dialogOwner()))
+        return;
+    main.module().CurrentPath = dialog.FileName;
+    if (main.module().CurrentPath.isEmpty())
+        return;
+    openPath(main, main.module().CurrentPath);
+}
+
+bool SaveChildAs(frame::MainFrame& main, QMdiSubWindow* child)
+{
+    platform::CommonDialog& dialog = main.dlgCommonDialog();
+    dialog.Flags = platform::CommonDialog::cdlOFNOverwritePrompt;
+    dialog.Filter = DocumentFilter;
+    if (!dialog.ShowSave(main.dialogOwner()))
+        return false;
+    Module1& m = main.module();
+    m.CurrentPath = dialog.FileName;
+    frmDocument* doc = documentOf(child);
+    if (!doc || !writeChild(main, doc, m.CurrentPath))
+        return false;
+    doc->setWindowTitle(m.CurrentPath);
+    return true;
+}
+
+bool SaveChildOver(frame::MainFrame& main, QMdiSubWindow* child)
+{
+    if (!child)
+        return false;
+    Module1& m = main.module();
+    m.CurrentPath = child->windowTitle();
+    if (m.CurrentPath == UntitledName)
+        return SaveChildAs(main, child);
+    frmDocument* doc = documentOf(child);
+    return doc && writeChild(main, doc, m.CurrentPath);
+}
+
+void Save(frame::MainFrame& main)
+{
+    SaveChildAs(main, main.ActiveChild());
+}
+
+void SaveOver(frame::MainFrame& main)
+{
+    SaveChildOver(main, main.ActiveChild());
+}
+
+QString RecentMissingMessage(const QString& path)
+{
+    return QStringLiteral("ファイルが見つかりません。\r\n") + path +
+           QStringLiteral("\r\n最近使ったファイルの一覧から削除しました。");
+}
+
+void OpenFiles(frame::MainFrame& main, const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        main.module().CurrentPath = path;
+        openPath(main, path);
+    }
+}
+
+void OpenRecentFile(frame::MainFrame& main, const QString& path)
+{
+    // A name that is there but cannot be read (a folder now, no permission) stays listed.
+    if (!QFileInfo::exists(path)) {
+        platform::MsgBox(main.dialogOwner(), RecentMissingMessage(path));
+        RemoveRecentFile(path);
+        return;
+    }
+    OpenFiles(main, {path});
+}
+
+} // namespace documents

@@ -1,0 +1,395 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/documents/Recovery.h"
+
+#include "core/platform/AppTitle.h"
+#include "gui/documents/TextArea.h"
+#include "gui/documents/frmDocument.h"
+#include "gui/frame/MainFrame.h"
+#include "gui/platform/Dialogs.h"
+
+#include <QDataStream>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace documents
+{
+
+namespace
+{
+
+constexpr char Magic[] = "Quillmere recovery copy 1\n";
+constexpr char CopySuffix[] = ".qmrecovery";
+constexpr char LockSuffix[] = ".lock";
+
+// This run of the program: a lock file it holds while it lives, whose name begins the names
+// of its copies. A copy whose run holds no lock any more is a leftover.
+class Run
+{
+public:
+    static Run& self()
+    {
+        static Run run;
+        return run;
+    }
+    // The run's name, made again when its lock file or folder was taken away; empty when the
+    // folder cannot be made.
+    const QString& id()
+    {
+        struct stat st;
+        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || st.st_nlink == 0)) {
+            ::close(m_fd);
+            m_fd = -1;
+            m_id.clear();
+        }
+        if (m_fd < 0)
+            open();
+        return m_id;
+    }
+    int nextSerial() { return ++m_serial; }
+
+private:
+    Run() = default;
+    // A run that leaves no copy leaves no lock file either.
+    ~Run()
+    {
+        if (m_fd < 0)
+            return;
+        const QDir folder(RecoveryFolder());
+        if (folder.entryList({m_id + QStringLiteral("-*") + CopySuffix}, QDir::Files).isEmpty())
+            ::unlink(m_lock.constData());
+        ::close(m_fd);
+    }
+    void open()
+    {
+        const QString folder = RecoveryFolder();
+        if (!QDir().mkpath(folder))
+            return;
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QByteArray pattern = QFile::encodeName(folder) + "/run-XXXXXX" + LockSuffix;
+        m_fd = ::mkostemps(pattern.data(), sizeof LockSuffix - 1, O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        ::flock(m_fd, LOCK_EX);
+        m_lock = pattern;
+        const QString name = QFileInfo(QFile::decodeName(pattern)).fileName();
+        m_id = name.chopped(int(sizeof LockSuffix - 1));
+    }
+    int m_fd = -1;
+    QByteArray m_lock;
+    QString m_id;
+    int m_serial = 0;
+};
+
+// The copy of one document: written when the text rests or has waited too long, removed
+// when the document is saved, its changes undone, or the window closed.
+class RecoveryCopy : public QObject
+{
+    Q_OBJECT
+public:
+    explicit RecoveryCopy(frmDocument* doc) : QObject(doc), m_doc(doc)
+    {
+        m_rest.setSingleShot(true);
+        m_rest.setInterval(RecoveryRestMs);
+        m_latest.setSingleShot(true);
+        m_latest.setInterval(RecoveryLatestMs);
+        connect(&m_rest, &QTimer::timeout, this, &RecoveryCopy::write);
+        connect(&m_latest, &QTimer::timeout, this, &RecoveryCopy::write);
+        QTextDocument* text = doc->txtText->document();
+        connect(text, &QTextDocument::contentsChanged, this, &RecoveryCopy::changed);
+        connect(text, &QTextDocument::modificationChanged, this, [this](bool modified) {
+            if (!modified)
+                remove();
+        });
+    }
+    ~RecoveryCopy() override { remove(); }
+
+    QString write()
+    {
+        m_rest.stop();
+        m_latest.stop();
+        if (!m_doc->txtText->document()->isModified())
+            return {};
+        const QString run = Run::self().id();
+        if (run.isEmpty())
+            return {};
+        if (!QFileInfo(m_file).fileName().startsWith(run + u'-')) {
+            remove();
+            m_file = RecoveryFolder() + u'/' + run +
+                     QStringLiteral("-%1").arg(Run::self().nextSerial()) + CopySuffix;
+        }
+        const RecoveredPage page{m_doc->windowTitle(), TextArea(m_doc->txtText).text(),
+                                 m_doc->pageFormat, m_doc->diskStamp};
+        return platform::WritePrivateFile(m_file, EncodeRecoveredPage(page)) ? m_file : QString();
+    }
+
+private:
+    void changed()
+    {
+        m_rest.start();
+        if (!m_latest.isActive())
+            m_latest.start();
+    }
+    void remove()
+    {
+        m_rest.stop();
+        m_latest.stop();
+        if (!m_file.isEmpty())
+            QFile::remove(m_file);
+        m_file.clear();
+    }
+
+    frmDocument* m_doc;
+    QTimer m_rest;
+    QTimer m_latest;
+    QString m_file;
+};
+
+// Whether a number read back names an encoding. No default: a new encoding must be added
+// here, or the warnings build says so.
+bool isEncoding(qint32 value)
+{
+    switch (platform::PageEncoding(value)) {
+    case platform::PageEncoding::Cp932:
+    case platform::PageEncoding::Utf8:
+    case platform::PageEncoding::Utf8WithBom:
+    case platform::PageEncoding::EucJp:
+        return true;
+    }
+    return false;
+}
+
+void writeStamp(QDataStream& out, const platform::FileStamp& stamp)
+{
+    out << stamp.known << quint64(stamp.device) << quint64(stamp.inode) << stamp.size
+        << stamp.seconds << stamp.nanoseconds << stamp.hash;
+}
+
+void readStamp(QDataStream& in, platform::FileStamp& stamp)
+{
+    quint64 device = 0, inode = 0;
+    in >> stamp.known >> device >> inode >> stamp.size >> stamp.seconds >> stamp.nanoseconds >>
+        stamp.hash;
+    stamp.device = dev_t(device);
+    stamp.inode = ino_t(inode);
+}
+
+// Whether the run that wrote a copy is gone: nobody holds its lock (or it has none).
+bool runIsGone(const QDir& folder, const QString& copyName)
+{
+    const QString run = copyName.section(u'-', 0, 1);
+    const QByteArray lock = QFile::encodeName(folder.filePath(run + LockSuffix));
+    const int fd = ::open(lock.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool gone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return gone;
+}
+
+// Lock files of runs that are gone and left no copy.
+void removeDeadRuns(const QDir& folder)
+{
+    const QStringList copies =
+        folder.entryList({QStringLiteral("*") + CopySuffix}, QDir::Files | QDir::Hidden);
+    for (const QString& lock : folder.entryList({QStringLiteral("run-*") + LockSuffix})) {
+        const QString run = lock.chopped(int(sizeof LockSuffix - 1));
+        const bool hasCopies = std::any_of(copies.begin(), copies.end(), [&](const QString& c) {
+            return c.startsWith(run + u'-');
+        });
+        if (!hasCopies && runIsGone(folder, run + QStringLiteral("-0")))
+            QFile::remove(folder.filePath(lock));
+    }
+}
+
+void offerBackups(frame::MainFrame& main)
+{
+    for (const platform::LeftoverBackup& left : platform::FindLeftoverBackups()) {
+        const QString question =
+            QStringLiteral("「%1」を保存している途中で%2が終了したため、保存する前の"
+                           "内容が残っています。\r\n元に戻しますか?\r\n"
+                           "(いいえ: 残った内容を削除します。キャンセル: 次回また尋ねます。)")
+                .arg(left.target, platform::AppTitle);
+        switch (platform::AskYesNoCancel(main.dialogOwner(), question)) {
+        case platform::Answer::Yes: {
+            QString torn;
+            if (platform::RestoreBackup(left, &torn))
+                platform::MsgBox(main.dialogOwner(),
+                                 QStringLiteral("元に戻しました。保存の途中だったファイルは次の"
+                                                "名前で残してあります。\r\n") +
+                                     torn);
+            else
+                platform::MsgBox(main.dialogOwner(),
+                                 QStringLiteral("元に戻せませんでした。保存する前の内容は次の"
+                                                "ファイルにあります。\r\n") +
+                                     left.backup);
+            break;
+        }
+        case platform::Answer::No:
+            platform::DiscardBackup(left);
+            break;
+        case platform::Answer::Cancel:
+            break;
+        }
+    }
+}
+
+void offerCopies(frame::MainFrame& main)
+{
+    const QList<LeftoverCopy> copies = FindLeftoverCopies();
+    if (copies.isEmpty()) {
+        removeDeadRuns(QDir(RecoveryFolder()));
+        return;
+    }
+    RecoveryList list(copies, main.dialogOwner());
+    if (platform::ShowModal(list) != QDialog::Accepted)
+        return; // offered again at the next start
+    const QList<bool> chosen = list.chosen();
+    for (qsizetype i = 0; i < copies.size(); ++i) {
+        if (chosen.value(i)) {
+            const RecoveredPage& page = copies.at(i).page;
+            frmDocument* doc = CreateDocumentWindow(main, page.caption, page.text);
+            doc->pageFormat = page.format;
+            doc->diskStamp = page.stamp;
+            doc->txtText->document()->setModified(true);
+            // Its own copy first, so that no moment is without one.
+            if (WriteRecoveryCopyNow(doc).isEmpty())
+                continue;
+        }
+        QFile::remove(copies.at(i).file);
+    }
+    removeDeadRuns(QDir(RecoveryFolder()));
+}
+
+} // namespace
+
+QByteArray EncodeRecoveredPage(const RecoveredPage& page)
+{
+    QByteArray bytes(Magic);
+    QDataStream out(&bytes, QIODevice::WriteOnly | QIODevice::Append);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << page.caption << qint32(page.format.encoding) << page.format.lfLineEnds;
+    writeStamp(out, page.stamp);
+    out << page.text;
+    return bytes;
+}
+
+std::optional<RecoveredPage> DecodeRecoveredPage(QByteArrayView bytes)
+{
+    const QByteArrayView magic(Magic);
+    if (!bytes.startsWith(magic))
+        return std::nullopt;
+    const QByteArray body = bytes.sliced(magic.size()).toByteArray();
+    QDataStream in(body);
+    in.setVersion(QDataStream::Qt_6_4);
+    RecoveredPage page;
+    qint32 encoding = 0;
+    in >> page.caption >> encoding >> page.format.lfLineEnds;
+    readStamp(in, page.stamp);
+    in >> page.text;
+    if (in.status() != QDataStream::Ok || !in.atEnd() || !isEncoding(encoding))
+        return std::nullopt;
+    page.format.encoding = platform::PageEncoding(encoding);
+    return page;
+}
+
+QString RecoveryFolder()
+{
+    return platform::StateFolder() + QStringLiteral("/recovery");
+}
+
+void KeepRecoveryCopy(frmDocument* doc)
+{
+    new RecoveryCopy(doc);
+}
+
+QString WriteRecoveryCopyNow(frmDocument* doc)
+{
+    auto* copy = doc->findChild<RecoveryCopy*>(QString(), Qt::FindDirectChildrenOnly);
+    return copy ? copy->write() : QString();
+}
+
+QList<LeftoverCopy> FindLeftoverCopies()
+{
+    const QDir folder(RecoveryFolder());
+    QList<LeftoverCopy> found;
+    QFileInfoList infos =
+        folder.entryInfoList({QStringLiteral("run-*") + CopySuffix}, QDir::Files, QDir::Name);
+    std::stable_sort(infos.begin(), infos.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return a.lastModified() < b.lastModified();
+    });
+    for (const QFileInfo& info : std::as_const(infos)) {
+        const QString name = info.fileName();
+        if (!runIsGone(folder, name))
+            continue;
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        std::optional<RecoveredPage> page = DecodeRecoveredPage(file.readAll());
+        if (page)
+            found.append({file.fileName(), std::move(*page)});
+    }
+    return found;
+}
+
+RecoveryList::RecoveryList(const QList<LeftoverCopy>& copies, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("RecoveryList"));
+    setWindowTitle(platform::AppTitle);
+    auto* layout = new QVBoxLayout(this);
+    const QString text =
+        QStringLiteral("前回、%1が正しく終了しなかったため、保存されていない文書が残っています。"
+                       "\n開く文書を選んでください。選ばなかった文書は削除されます。")
+            .arg(platform::AppTitle);
+    layout->addWidget(new QLabel(text, this));
+    lstRecovered = new QListWidget(this);
+    lstRecovered->setObjectName(QStringLiteral("lstRecovered"));
+    for (const LeftoverCopy& copy : copies) {
+        auto* item = new QListWidgetItem(copy.page.caption, lstRecovered);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    layout->addWidget(lstRecovered);
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* open = buttons->addButton(QStringLiteral("開く"), QDialogButtonBox::AcceptRole);
+    open->setObjectName(QStringLiteral("cmdOpen"));
+    QPushButton* later = buttons->addButton(QStringLiteral("後で"), QDialogButtonBox::RejectRole);
+    later->setObjectName(QStringLiteral("cmdLater"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    open->setDefault(true);
+    resize(560, 320);
+}
+
+QList<bool> RecoveryList::chosen() const
+{
+    QList<bool> result;
+    for (int i = 0; i < lstRecovered->count(); ++i)
+        result.append(lstRecovered->item(i)->checkState() == Qt::Checked);
+    return result;
+}
+
+void RecoverAfterCrash(frame::MainFrame& main)
+{
+    offerBackups(main);
+    offerCopies(main);
+}
+
+} // namespace documents
+
+#include "Recovery.moc"

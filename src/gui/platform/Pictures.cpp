@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/platform/Pictures.h"
+
+#include <QFile>
+
+// The pictures live in a static library, whose resources the linker would otherwise drop.
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace platform
+{
+
+QIcon Picture(const QString& path)
+{
+    initResources();
+    QIcon icon(path);
+    // QIcon looks for the twin only when the screen is already scaled as it loads.
+    QString twin = path;
+    twin.insert(twin.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
+    if (QFile::exists(twin))
+        icon.addFile(twin);
+    return icon;
+}
+
+QIcon AppIcon()
+{
+    initResources();
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(DesktopId));
+    return icon;
+}
+
+} // namespace platform
