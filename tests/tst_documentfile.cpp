@@ -6,6 +6,7 @@
 #include "core/platform/Cp932.h"
 #include "core/platform/EucJp.h"
 #include "core/platform/Files.h"
+#include "core/platform/LineEnds.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -241,6 +242,8 @@ private slots:
     void saveReplacesLongerFile();
     void pageEncoding_data();
     void pageEncoding();
+    void undeclaredJapanese_data();
+    void undeclaredJapanese();
     void utf8RoundTrip_data();
     void utf8RoundTrip();
     void utf8KeptBytesJoinedByAnEdit();
@@ -734,9 +737,11 @@ void TestDocumentFile::pageEncoding_data()
     QTest::newRow("EUC-JP, http-equiv x-euc-jp, any case")
         << "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; CHARSET=X-EUC-JP\">\n" + euc
         << PageEncoding::EucJp;
-    QTest::newRow("EUC-JP, undeclared") << euc << PageEncoding::Cp932;
-    QTest::newRow("EUC-JP, declared past the first 1,024 bytes")
-        << QByteArray(1024, ' ') + "<meta charset=\"euc-jp\">\n" + euc << PageEncoding::Cp932;
+    QTest::newRow("EUC-JP, undeclared") << euc << PageEncoding::EucJp;
+    QTest::newRow("EUC-JP, declared past the first 1,024 bytes: undeclared")
+        << QByteArray(1024, ' ') + "<meta charset=\"euc-jp\">\n" + euc << PageEncoding::EucJp;
+    QTest::newRow("EUC-JP that declares Shift_JIS")
+        << "<meta charset=\"Shift_JIS\">\n" + euc << PageEncoding::Cp932;
     QTest::newRow("code page 932 Japanese that declares EUC-JP")
         << "<meta charset=\"euc-jp\">\n" + iconvFromUtf8("CP932", QStringLiteral("日本語"))
         << PageEncoding::Cp932;
@@ -758,6 +763,82 @@ void TestDocumentFile::pageEncoding()
     QFETCH(PageEncoding, encoding);
 
     QCOMPARE(platform::DetectPageEncoding(bytes), encoding);
+}
+
+void TestDocumentFile::undeclaredJapanese_data()
+{
+    QTest::addColumn<QString>("page");
+    // False where the EUC-JP bytes read as code page 932 too (half-width katakana) and the
+    // page is too short for the detector: in doubt, code page 932.
+    QTest::addColumn<bool>("eucJpTold");
+
+    QTest::newRow("a home page")
+        << QStringLiteral(
+               "<HTML>\n<HEAD>\n<TITLE>山田のホームページ</TITLE>\n</HEAD>\n<BODY>\n"
+               "<H1>ようこそ！</H1>\n<P>このページでは、私の趣味の写真と日記を紹介しています。"
+               "週末は近所の公園を散歩して、季節の花を撮っています。</P>\n"
+               "<P><A HREF=\"diary.htm\">日記</A>｜<A HREF=\"photo.htm\">写真館</A>｜"
+               "<A HREF=\"link.htm\">リンク集</A></P>\n<HR>\n<ADDRESS>ご意見・ご感想は"
+               "<A HREF=\"mailto:yamada@example.jp\">メール</A>でどうぞ。</ADDRESS>\n"
+               "</BODY>\n</HTML>\n")
+        << true;
+    QTest::newRow("a diary entry with NEC and IBM characters")
+        << QStringLiteral(
+               "<html><head><title>日記 ２００３年５月</title></head><body>\n"
+               "<h2>①　連休の旅行</"
+               "h2>\n<p>㈱○○観光のツアーで京都へ行きました。髙島屋で買い物をして、"
+               "夜は﨑陽軒のシウマイを食べました。気温は２５℃、天気は晴れ。</p>\n"
+               "<h2>②　仕事</h2>\n<p>来週から新しい部署に移ります。ⅰ）引き継ぎ、ⅱ）挨拶回り。</p>\n"
+               "</body></html>\n")
+        << true;
+    QTest::newRow("half-width katakana")
+        << QStringLiteral(
+               "<HTML><HEAD><TITLE>ﾎｰﾑﾍﾟｰｼﾞ</TITLE></HEAD><BODY>\n"
+               "<P>ｺﾝﾆﾁﾊﾞ! ﾜﾀｼﾉﾍﾟｰｼﾞﾍ ﾖｳｺｿ｡ ｹﾞｰﾑﾄ ｱﾆﾒﾉ ﾊﾅｼｦ ｼﾏｽ｡ ﾘﾝｸﾊ ﾌﾘｰﾃﾞｽ｡</P>\n"
+               "<P>ﾒｰﾙﾊ ｺﾁﾗ: <A HREF=\"mailto:a@example.jp\">ﾒｰﾙ</A></P>\n</BODY></HTML>\n")
+        << false;
+    QTest::newRow("English with a Japanese title")
+        << QStringLiteral(
+               "<HTML><HEAD><TITLE>Links - リンク集</TITLE></HEAD><BODY>\n"
+               "<UL>\n<LI><A HREF=\"http://www.example.com/\">Example</A>\n"
+               "<LI><A HREF=\"http://www.example.org/\">Another site</A>\n</UL>\n</BODY></HTML>\n")
+        << true;
+    QTest::newRow("a table of kanji names")
+        << QStringLiteral(
+               "<TABLE BORDER=1>\n<TR><TD>東京都</TD><TD>新宿区</TD><TD>西新宿</TD></TR>\n"
+               "<TR><TD>大阪府</TD><TD>大阪市</TD><TD>北区梅田</TD></TR>\n"
+               "<TR><TD>北海道</TD><TD>札幌市</TD><TD>中央区</TD></TR>\n</TABLE>\n")
+        << true;
+    QTest::newRow("one word 日記") << QStringLiteral("<P>日記</P>\n") << true;
+    QTest::newRow("one word 更新, ｹｹｿｷ in code page 932")
+        << QStringLiteral("<P>更新</P>\n") << false;
+}
+
+void TestDocumentFile::undeclaredJapanese()
+{
+    QFETCH(QString, page);
+    QFETCH(bool, eucJpTold);
+    QString crLf = page;
+    crLf.replace(u'\n', QStringLiteral("\r\n"));
+
+    // The same page in each encoding is read in that encoding; a code page 932 page never as
+    // EUC-JP, even where its bytes are valid EUC-JP too.
+    for (const QString& text : {page, crLf}) {
+        const QByteArray sjis = EncodeCp932(text);
+        const QByteArray euc = platform::EncodeEucJp(text);
+        QVERIFY(!sjis.contains("&#") && !euc.contains("&#"));
+        QCOMPARE(platform::DetectPageEncoding(sjis), PageEncoding::Cp932);
+        QCOMPARE(platform::DetectPageEncoding(text.toUtf8()), PageEncoding::Utf8);
+        if (!eucJpTold) {
+            QCOMPARE(platform::DetectPageEncoding(euc), PageEncoding::Cp932);
+            continue;
+        }
+        QCOMPARE(platform::DetectPageEncoding(euc), PageEncoding::EucJp);
+        QCOMPARE(codes(documents::DecodePage(euc).text), codes(platform::toCrLf(text)));
+        QCOMPARE(hex(documents::EncodePage(documents::DecodePage(euc).text,
+                                           documents::DecodePage(euc).format)),
+                 hex(euc));
+    }
 }
 
 void TestDocumentFile::utf8RoundTrip_data()
@@ -1023,11 +1104,13 @@ void TestDocumentFile::eucJpPages_data()
     QTest::newRow("日本語 typed into an ASCII page that declares EUC-JP")
         << ascii << PageEncoding::EucJp << 28 << QStringLiteral("日本語ｶﾅ")
         << QStringLiteral("<meta charset=\"euc-jp\">\n<P>日本語ｶﾅ</P>\n");
-    // Without the declaration the same bytes are code page 932: unreadable, but every byte
-    // is kept.
+    // Without the declaration the detector tells EUC-JP by the text.
     const QString undeclared = QStringLiteral("<P>日本語のページ、ｶﾀｶﾅ〜</P>\r\n<P>鷗</P>\r\n");
-    QTest::newRow("undeclared: code page 932, bytes kept")
-        << undeclared << PageEncoding::Cp932 << -1 << QString() << undeclared;
+    QTest::newRow("undeclared") << undeclared << PageEncoding::EucJp << -1 << QString()
+                                << undeclared;
+    QTest::newRow("undeclared, 日本 typed: written in EUC-JP")
+        << undeclared << PageEncoding::EucJp << 3 << QStringLiteral("日本")
+        << QStringLiteral("<P>日本日本語のページ、ｶﾀｶﾅ〜</P>\r\n<P>鷗</P>\r\n");
 }
 
 void TestDocumentFile::eucJpPages()
