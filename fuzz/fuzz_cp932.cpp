@@ -204,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("an edited UTF-8 text lost a character the user sees", bytes);
 
     const QString euc = platform::DecodeEucJp(bytes);
-    if (platform::EncodeEucJp(euc) != bytes)
+    if (platform::EncodeEucJp(euc, platform::EucJpCodeChoices(bytes)) != bytes)
         fail("EUC-JP read and saved is not the same bytes", bytes);
     if (platform::DecodeEucJp(platform::EncodeEucJp(euc)) != euc)
         fail("EUC-JP: decode(encode(decode(x))) differs from decode(x)", bytes);

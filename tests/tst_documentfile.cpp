@@ -6,6 +6,7 @@
 #include "core/platform/Cp932.h"
 #include "core/platform/EucJp.h"
 #include "core/platform/Files.h"
+#include "core/platform/LineEnds.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
@@ -240,10 +242,14 @@ private slots:
     void saveReplacesLongerFile();
     void pageEncoding_data();
     void pageEncoding();
+    void undeclaredJapanese_data();
+    void undeclaredJapanese();
     void utf8RoundTrip_data();
     void utf8RoundTrip();
     void utf8KeptBytesJoinedByAnEdit();
     void eucJpMatchesIconv();
+    void eucJpAsBrowsersReadIt_data();
+    void eucJpAsBrowsersReadIt();
     void eucJpKeptBytes_data();
     void eucJpKeptBytes();
     void eucJpPages_data();
@@ -506,11 +512,14 @@ void TestDocumentFile::encodeMatchesIconv()
         const char16_t unit = char16_t(c);
         const QByteArrayView utf16(reinterpret_cast<const char*>(&unit), 2);
         const QByteArray reference = "&#" + QByteArray::number(uint(c)) + ';';
-        // iconv's code where it reads back as the same character (U+00A5 would come back as
-        // a backslash); otherwise the numeric reference.
+        // iconv's code where it reads back as the same character, or as a pair: 〜 U+301C
+        // writes 81 60, which reads back as ～ U+FF5E. A single byte that reads back as another
+        // character is no code of it (U+00A5 would come back as a backslash): the reference.
         const std::optional<QByteArray> code = encoder.convert(utf16);
-        const bool roundTrips = code && decoder.convert(*code) == utf16.toByteArray();
-        const QByteArray expected = roundTrips ? *code : reference;
+        const std::optional<QByteArray> back = code ? decoder.convert(*code) : std::nullopt;
+        const bool roundTrips = back == utf16.toByteArray();
+        const bool pair = code && code->size() == 2 && back && back->size() == 2;
+        const QByteArray expected = roundTrips || pair ? *code : reference;
         const QByteArray ours = EncodeCp932(QStringView(&unit, 1));
         if (ours != expected)
             faults += QStringLiteral("U+%1 saves as %2").arg(uint(c), 4, 16).arg(hex(ours));
@@ -728,9 +737,11 @@ void TestDocumentFile::pageEncoding_data()
     QTest::newRow("EUC-JP, http-equiv x-euc-jp, any case")
         << "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; CHARSET=X-EUC-JP\">\n" + euc
         << PageEncoding::EucJp;
-    QTest::newRow("EUC-JP, undeclared") << euc << PageEncoding::Cp932;
-    QTest::newRow("EUC-JP, declared past the first 1,024 bytes")
-        << QByteArray(1024, ' ') + "<meta charset=\"euc-jp\">\n" + euc << PageEncoding::Cp932;
+    QTest::newRow("EUC-JP, undeclared") << euc << PageEncoding::EucJp;
+    QTest::newRow("EUC-JP, declared past the first 1,024 bytes: undeclared")
+        << QByteArray(1024, ' ') + "<meta charset=\"euc-jp\">\n" + euc << PageEncoding::EucJp;
+    QTest::newRow("EUC-JP that declares Shift_JIS")
+        << "<meta charset=\"Shift_JIS\">\n" + euc << PageEncoding::Cp932;
     QTest::newRow("code page 932 Japanese that declares EUC-JP")
         << "<meta charset=\"euc-jp\">\n" + iconvFromUtf8("CP932", QStringLiteral("日本語"))
         << PageEncoding::Cp932;
@@ -752,6 +763,82 @@ void TestDocumentFile::pageEncoding()
     QFETCH(PageEncoding, encoding);
 
     QCOMPARE(platform::DetectPageEncoding(bytes), encoding);
+}
+
+void TestDocumentFile::undeclaredJapanese_data()
+{
+    QTest::addColumn<QString>("page");
+    // False where the EUC-JP bytes read as code page 932 too (half-width katakana) and the
+    // page is too short for the detector: in doubt, code page 932.
+    QTest::addColumn<bool>("eucJpTold");
+
+    QTest::newRow("a home page")
+        << QStringLiteral(
+               "<HTML>\n<HEAD>\n<TITLE>山田のホームページ</TITLE>\n</HEAD>\n<BODY>\n"
+               "<H1>ようこそ！</H1>\n<P>このページでは、私の趣味の写真と日記を紹介しています。"
+               "週末は近所の公園を散歩して、季節の花を撮っています。</P>\n"
+               "<P><A HREF=\"diary.htm\">日記</A>｜<A HREF=\"photo.htm\">写真館</A>｜"
+               "<A HREF=\"link.htm\">リンク集</A></P>\n<HR>\n<ADDRESS>ご意見・ご感想は"
+               "<A HREF=\"mailto:yamada@example.jp\">メール</A>でどうぞ。</ADDRESS>\n"
+               "</BODY>\n</HTML>\n")
+        << true;
+    QTest::newRow("a diary entry with NEC and IBM characters")
+        << QStringLiteral(
+               "<html><head><title>日記 ２００３年５月</title></head><body>\n"
+               "<h2>①　連休の旅行</"
+               "h2>\n<p>㈱○○観光のツアーで京都へ行きました。髙島屋で買い物をして、"
+               "夜は﨑陽軒のシウマイを食べました。気温は２５℃、天気は晴れ。</p>\n"
+               "<h2>②　仕事</h2>\n<p>来週から新しい部署に移ります。ⅰ）引き継ぎ、ⅱ）挨拶回り。</p>\n"
+               "</body></html>\n")
+        << true;
+    QTest::newRow("half-width katakana")
+        << QStringLiteral(
+               "<HTML><HEAD><TITLE>ﾎｰﾑﾍﾟｰｼﾞ</TITLE></HEAD><BODY>\n"
+               "<P>ｺﾝﾆﾁﾊﾞ! ﾜﾀｼﾉﾍﾟｰｼﾞﾍ ﾖｳｺｿ｡ ｹﾞｰﾑﾄ ｱﾆﾒﾉ ﾊﾅｼｦ ｼﾏｽ｡ ﾘﾝｸﾊ ﾌﾘｰﾃﾞｽ｡</P>\n"
+               "<P>ﾒｰﾙﾊ ｺﾁﾗ: <A HREF=\"mailto:a@example.jp\">ﾒｰﾙ</A></P>\n</BODY></HTML>\n")
+        << false;
+    QTest::newRow("English with a Japanese title")
+        << QStringLiteral(
+               "<HTML><HEAD><TITLE>Links - リンク集</TITLE></HEAD><BODY>\n"
+               "<UL>\n<LI><A HREF=\"http://www.example.com/\">Example</A>\n"
+               "<LI><A HREF=\"http://www.example.org/\">Another site</A>\n</UL>\n</BODY></HTML>\n")
+        << true;
+    QTest::newRow("a table of kanji names")
+        << QStringLiteral(
+               "<TABLE BORDER=1>\n<TR><TD>東京都</TD><TD>新宿区</TD><TD>西新宿</TD></TR>\n"
+               "<TR><TD>大阪府</TD><TD>大阪市</TD><TD>北区梅田</TD></TR>\n"
+               "<TR><TD>北海道</TD><TD>札幌市</TD><TD>中央区</TD></TR>\n</TABLE>\n")
+        << true;
+    QTest::newRow("one word 日記") << QStringLiteral("<P>日記</P>\n") << true;
+    QTest::newRow("one word 更新, ｹｹｿｷ in code page 932")
+        << QStringLiteral("<P>更新</P>\n") << false;
+}
+
+void TestDocumentFile::undeclaredJapanese()
+{
+    QFETCH(QString, page);
+    QFETCH(bool, eucJpTold);
+    QString crLf = page;
+    crLf.replace(u'\n', QStringLiteral("\r\n"));
+
+    // The same page in each encoding is read in that encoding; a code page 932 page never as
+    // EUC-JP, even where its bytes are valid EUC-JP too.
+    for (const QString& text : {page, crLf}) {
+        const QByteArray sjis = EncodeCp932(text);
+        const QByteArray euc = platform::EncodeEucJp(text);
+        QVERIFY(!sjis.contains("&#") && !euc.contains("&#"));
+        QCOMPARE(platform::DetectPageEncoding(sjis), PageEncoding::Cp932);
+        QCOMPARE(platform::DetectPageEncoding(text.toUtf8()), PageEncoding::Utf8);
+        if (!eucJpTold) {
+            QCOMPARE(platform::DetectPageEncoding(euc), PageEncoding::Cp932);
+            continue;
+        }
+        QCOMPARE(platform::DetectPageEncoding(euc), PageEncoding::EucJp);
+        QCOMPARE(codes(documents::DecodePage(euc).text), codes(platform::toCrLf(text)));
+        QCOMPARE(hex(documents::EncodePage(documents::DecodePage(euc).text,
+                                           documents::DecodePage(euc).format)),
+                 hex(euc));
+    }
 }
 
 void TestDocumentFile::utf8RoundTrip_data()
@@ -832,46 +919,114 @@ void TestDocumentFile::utf8KeptBytesJoinedByAnEdit()
 
 void TestDocumentFile::eucJpMatchesIconv()
 {
-    Iconv decoder("UTF-16LE", "EUC-JP");
-    QVERIFY2(decoder.isValid(), "iconv has no EUC-JP");
+    // No table of the browsers' EUC-JP is at hand, but glibc holds every part of it: JIS X 0208
+    // with NEC row 13 as EUC-JP-MS has them, the NEC-selected IBM extensions (rows 89 to 92) as
+    // code page 932 has them at ED 40 to EE FC, and JIS X 0212 as glibc's EUC-JP has it.
+    Iconv eucJpMs("UTF-16LE", "EUC-JP-MS");
+    Iconv cp932("UTF-16LE", "CP932");
+    Iconv eucJp("UTF-16LE", "EUC-JP");
+    QVERIFY2(eucJpMs.isValid() && cp932.isValid() && eucJp.isValid(), "iconv lacks a table");
+    auto one = [](const std::optional<QByteArray>& utf16) {
+        return utf16 && utf16->size() == 2
+                   ? QString(reinterpret_cast<const QChar*>(utf16->constData()), 1)
+                   : QString();
+    };
     QStringList faults;
     int characters = 0;
-    // Every code of one, two or three bytes: where iconv decodes it (but for the C1 control
-    // bytes) the same character, and saving it gives the same bytes; elsewhere the first byte
-    // is kept. Either way the bytes come back.
-    auto check = [&](const QByteArray& bytes) {
+    // Where the table has a character, that one, and saving it (with the code it came in)
+    // gives the same bytes; elsewhere each byte is kept, and saving gives them back.
+    auto check = [&](const QByteArray& bytes, const QString& expected) {
         const QString ours = platform::DecodeEucJp(bytes);
-        const std::optional<QByteArray> theirs = decoder.convert(bytes);
-        const bool c1 = bytes.size() == 1 && uchar(bytes[0]) >= 0x80;
-        if (theirs && theirs->size() == 2 && !c1) {
+        if (!expected.isEmpty()) {
             ++characters;
-            const QString expected(reinterpret_cast<const QChar*>(theirs->constData()), 1);
             if (ours != expected)
                 faults += hex(bytes) + QStringLiteral(" decodes to ") + codes(ours);
-        } else if (ours.front() != kept(uchar(bytes[0]))) {
-            faults += hex(bytes) + QStringLiteral(" undecodable gives ") + codes(ours);
+        } else {
+            QString allKept;
+            for (const char b : bytes)
+                allKept += kept(uchar(b));
+            if (ours != allKept)
+                faults += hex(bytes) + QStringLiteral(" undecodable gives ") + codes(ours);
         }
-        if (platform::EncodeEucJp(ours) != bytes)
-            faults += hex(bytes) + QStringLiteral(" saves as ") + hex(platform::EncodeEucJp(ours));
+        const QByteArray saved = platform::EncodeEucJp(ours, platform::EucJpCodeChoices(bytes));
+        if (saved != bytes)
+            faults += hex(bytes) + QStringLiteral(" saves as ") + hex(saved);
+        if (platform::DecodeEucJp(platform::EncodeEucJp(ours)) != ours)
+            faults += hex(bytes) + QStringLiteral(" does not read back without its code");
     };
-    for (int first = 0; first < 256; ++first) {
-        check(QByteArray(1, char(first)));
-        if (first != 0x8E && first < 0xA1)
-            continue;
-        for (int second = 0; second < 256; ++second) {
-            const char pair[2] = {char(first), char(second)};
-            check(QByteArray(pair, 2));
-        }
-    }
-    for (int second = 0xA1; second <= 0xFE; ++second) {
-        for (int third = 0xA1; third <= 0xFE; ++third) {
-            const char triple[3] = {'\x8f', char(second), char(third)};
-            check(QByteArray(triple, 3));
+    for (int b = 0; b < 0x80; ++b)
+        check(QByteArray(1, char(b)), QString(QChar(b)));
+    for (int t = 0xA1; t <= 0xDF; ++t)
+        check(QByteArray("\x8e") + char(t), QString(QChar(0xFF61 + t - 0xA1)));
+    for (int row = 0xA1; row <= 0xFE; ++row) {
+        for (int cell = 0xA1; cell <= 0xFE; ++cell) {
+            const char pair[2] = {char(row), char(cell)};
+            QString expected;
+            if (row <= 0xF4) {
+                expected = one(eucJpMs.convert(QByteArrayView(pair, 2)));
+            } else if (row >= 0xF9 && row <= 0xFC) {
+                const int pointer = (row - 0xA1) * 94 + (cell - 0xA1);
+                const char sjis[2] = {char(pointer / 188 + 0xC1),
+                                      char(pointer % 188 + (pointer % 188 < 0x3F ? 0x40 : 0x41))};
+                expected = one(cp932.convert(QByteArrayView(sjis, 2)));
+            }
+            check(QByteArray(pair, 2), expected);
+            const char triple[3] = {'\x8f', char(row), char(cell)};
+            check(QByteArray(triple, 3), one(eucJp.convert(QByteArrayView(triple, 3))));
         }
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 10).join(u"; ")));
-    // ASCII, JIS X 0208, the half-width katakana and JIS X 0212 all decode.
+    // ASCII, JIS X 0208 with its extensions, the half-width katakana and JIS X 0212.
     QVERIFY2(characters > 13000, qPrintable(QString::number(characters)));
+}
+
+void TestDocumentFile::eucJpAsBrowsersReadIt_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("〜 A1 C1 is ～ U+FF5E, ‖ A1 C2 is ∥ U+2225")
+        << QByteArray("\xa1\xc1\xa1\xc2") << QStringLiteral("\uff5e\u2225");
+    QTest::newRow("NEC row 13: ① AD A1, ㈱ AD EA, № AD E2")
+        << QByteArray("\xad\xa1\xad\xea\xad\xe2") << QStringLiteral("①㈱№");
+    QTest::newRow("IBM extensions: 纊 F9 A1, ⅰ FC F1")
+        << QByteArray("\xf9\xa1\xfc\xf1") << QStringLiteral("纊ⅰ");
+    QTest::newRow("JIS X 0212 ～ 8F A2 B7 and ¦ 8F A2 C3")
+        << QByteArray("\x8f\xa2\xb7\x8f\xa2\xc3") << QStringLiteral("～¦");
+    // An error takes the byte after its lead unless that byte is ASCII, as in a browser.
+    QTest::newRow("lead at the end") << QByteArray("a\xa4") << u'a' + kept(0xa4);
+    QTest::newRow("lead before ASCII") << QByteArray("\xa4<") << kept(0xa4) + u'<';
+    QTest::newRow("lead before a C1 byte: one error")
+        << QByteArray("\xa4\x80\xa4\xa2") << kept(0xa4) + kept(0x80) + QStringLiteral("あ");
+    QTest::newRow("unassigned pair A9 A1 is one error, then 亜 B0 A1")
+        << QByteArray("\xa9\xa1\xb0\xa1") << kept(0xa9) + kept(0xa1) + QStringLiteral("亜");
+    QTest::newRow("SS2 before a byte that is no katakana")
+        << QByteArray("\x8e\xe0\xa4\xa2") << kept(0x8e) + kept(0xe0) + QStringLiteral("あ");
+    QTest::newRow("SS3 with an unassigned pair, then 亜")
+        << QByteArray("\x8f\xa1\xa1\xb0\xa1")
+        << kept(0x8f) + kept(0xa1) + kept(0xa1) + QStringLiteral("亜");
+    QTest::newRow("SS3 and a row byte before ASCII") << QByteArray("\x8f\xb0"
+                                                                   "A")
+                                                     << kept(0x8f) + kept(0xb0) + u'A';
+    QTest::newRow("SS3 before ASCII") << QByteArray("\x8f"
+                                                    "A")
+                                      << kept(0x8f) + u'A';
+    QTest::newRow("bytes that start nothing")
+        << QByteArray("\x80\xa0\xff\xa4\xa2") << kept(0x80) + kept(0xa0) + kept(0xff) + u'あ';
+}
+
+void TestDocumentFile::eucJpAsBrowsersReadIt()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+
+    const QString ours = platform::DecodeEucJp(bytes);
+    QCOMPARE(codes(ours), codes(text));
+    QCOMPARE(hex(platform::EncodeEucJp(ours, platform::EucJpCodeChoices(bytes))), hex(bytes));
+    const bool keptAny = std::any_of(ours.begin(), ours.end(), [](QChar c) {
+        return c.unicode() >= 0xdc80 && c.unicode() <= 0xdcff;
+    });
+    QCOMPARE(platform::IsEucJp(bytes), !keptAny);
 }
 
 void TestDocumentFile::eucJpKeptBytes_data()
@@ -891,12 +1046,27 @@ void TestDocumentFile::eucJpKeptBytes_data()
         << kept(0xb0) + QStringLiteral("亜") << QByteArray("&#65533;\xb0\xa1");
     QTest::newRow("kept SS3 before 亜: 8F B0 A1 is 丂")
         << kept(0x8f) + QStringLiteral("亜") << QByteArray("&#65533;\xb0\xa1");
-    QTest::newRow("kept SS3 and B0 before 亜")
-        << kept(0x8f) + kept(0xb0) + QStringLiteral("亜") << QByteArray("\x8f&#65533;\xb0\xa1");
+    QTest::newRow("kept SS3 and B0 before 亜: both would join it")
+        << kept(0x8f) + kept(0xb0) + QStringLiteral("亜") << QByteArray("&#65533;&#65533;\xb0\xa1");
+    // Two kept bytes that an edit brings together: A4 A2 would read as あ.
+    QTest::newRow("kept A4 and A2 brought together")
+        << kept(0xa4) + kept(0xa2) << QByteArray("&#65533;\xa2");
+    QTest::newRow("kept A9 A1, an error of two bytes, stays before 亜")
+        << kept(0xa9) + kept(0xa1) + QStringLiteral("亜") << QByteArray("\xa9\xa1\xb0\xa1");
+    QTest::newRow("kept lead whose error would take the first byte of 亜")
+        << kept(0xa4) + kept(0x80) + kept(0xa4) + QStringLiteral("亜")
+        << QByteArray("\xa4\x80&#65533;\xb0\xa1");
+    QTest::newRow("a lone high surrogate at the end of the text")
+        << QStringLiteral("日") + QChar(0xd800) << QByteArray("\xc6\xfc&#55296;");
     QTest::newRow("a lone surrogate that is no kept byte")
         << QString(QChar(0xdc41)) << QByteArray("&#56385;");
-    QTest::newRow("characters EUC-JP cannot hold")
-        << QStringLiteral("€①¥😀") << QByteArray("&#8364;&#9312;&#165;&#128512;");
+    QTest::newRow("characters EUC-JP cannot hold; ¥ and ‾ would read back as \\ and ~")
+        << QStringLiteral("€¥‾😀") << QByteArray("&#8364;&#165;&#8254;&#128512;");
+    QTest::newRow("〜 − ‖ ¢ £ ¬ — in the codes of the characters that look the same")
+        << QStringLiteral("\u301c\u2212\u2016\u00a2\u00a3\u00ac\u2014")
+        << QByteArray("\xa1\xc1\xa1\xdd\xa1\xc2\xa1\xf1\xa1\xf2\xa2\xcc\xa1\xbd");
+    QTest::newRow("① ㈱ and the IBM extension 纊 as a browser writes them")
+        << QStringLiteral("①㈱纊") << QByteArray("\xad\xa1\xad\xea\xf9\xa1");
 }
 
 void TestDocumentFile::eucJpKeptBytes()
@@ -934,11 +1104,13 @@ void TestDocumentFile::eucJpPages_data()
     QTest::newRow("日本語 typed into an ASCII page that declares EUC-JP")
         << ascii << PageEncoding::EucJp << 28 << QStringLiteral("日本語ｶﾅ")
         << QStringLiteral("<meta charset=\"euc-jp\">\n<P>日本語ｶﾅ</P>\n");
-    // Without the declaration the same bytes are code page 932: unreadable, but every byte
-    // is kept.
+    // Without the declaration the detector tells EUC-JP by the text.
     const QString undeclared = QStringLiteral("<P>日本語のページ、ｶﾀｶﾅ〜</P>\r\n<P>鷗</P>\r\n");
-    QTest::newRow("undeclared: code page 932, bytes kept")
-        << undeclared << PageEncoding::Cp932 << -1 << QString() << undeclared;
+    QTest::newRow("undeclared") << undeclared << PageEncoding::EucJp << -1 << QString()
+                                << undeclared;
+    QTest::newRow("undeclared, 日本 typed: written in EUC-JP")
+        << undeclared << PageEncoding::EucJp << 3 << QStringLiteral("日本")
+        << QStringLiteral("<P>日本日本語のページ、ｶﾀｶﾅ〜</P>\r\n<P>鷗</P>\r\n");
 }
 
 void TestDocumentFile::eucJpPages()
@@ -959,9 +1131,11 @@ void TestDocumentFile::eucJpPages()
     QCOMPARE(read.result, documents::ReadResult::Read);
     QCOMPARE(read.format.encoding, encoding);
     // Readable, with CR LF line ends in the document.
+    // iconv writes 〜 U+301C as A1 C1, which browsers read as ～ U+FF5E.
     QString shown = page;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-        .replace(u'\n', QStringLiteral("\r\n"));
+        .replace(u'\n', QStringLiteral("\r\n"))
+        .replace(u'\u301c', u'\uff5e');
     if (encoding == PageEncoding::EucJp)
         QCOMPARE(codes(read.text), codes(shown));
     if (at >= 0)

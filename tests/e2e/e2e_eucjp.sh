@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # An EUC-JP page and a UTF-8 CSV file in the real program: the page, opened from the command
-# line, is saved over untouched as the same bytes and with a typed line as EUC-JP with LF; the
-# CSV file, chosen in the real file dialog with Shift+F3, becomes a table of readable cells,
-# saved as code page 932 (〜 and € as references); then Exit.
+# line, holds NEC row 13 (① ㈱) and JIS X 0212 (鷗, glibc's ～ 8F A2 B7); it is saved over
+# untouched as the same bytes and with a typed line as EUC-JP with LF; the CSV file, chosen in
+# the real file dialog with Shift+F3, becomes a table of readable cells, saved as code page 932
+# (〜 as 81 60, € as a reference); then Exit. Then an EUC-JP page that declares nothing opens,
+# and 〜 pasted into it is saved in EUC-JP.
 # Usage: e2e_eucjp.sh PROGRAM
 set -uo pipefail
 E2E_PROGRAM=$1
@@ -15,8 +17,10 @@ e2e_start_display
 cd "$e2e_work"
 mkdir -p pages
 page="$e2e_work/pages/ページ.htm"
-printf '<meta charset="EUC-JP">\n<P>日本語のページ、ｶﾀｶﾅと森鷗外</P>\n' | iconv -f UTF-8 -t EUC-JP >"$page" ||
+printf '<meta charset="EUC-JP">\n<P>日本語のページ、ｶﾀｶﾅと森鷗外～</P>\n' | iconv -f UTF-8 -t EUC-JP >"$page" ||
     fail "iconv made no EUC-JP page"
+# ① AD A1 and ㈱ AD EA, which glibc's EUC-JP lacks
+printf '<P>\xad\xa1\xad\xea</P>\n' >>"$page"
 cp "$page" original
 inode=$(stat -c %i "$page")
 printf '\xef\xbb\xbf東京,〜€\r\n大阪,ｶﾅ\r\n' >data.csv
@@ -55,7 +59,7 @@ e2e_key Return
 e2e_wait_gone "$dialog"
 {
     printf '\r\n<TABLE border="1" width=""><TR>\r\n'
-    printf '<TD align="center">東京</TD>\r\n<TD align="center">&#12316;&#8364;</TD>\r\n'
+    printf '<TD align="center">東京</TD>\r\n<TD align="center">〜&#8364;</TD>\r\n'
     printf '</TR>\r\n<TR>\r\n'
     printf '<TD align="center">大阪</TD>\r\n<TD align="center">ｶﾅ</TD>\r\n'
     printf '</TR>\r\n</TABLE>\r\n\r\n'
@@ -64,4 +68,22 @@ e2e_wait_gone "$dialog"
 e2e_wait_bytes table.htm expected-table || fail "the CSV table is not as expected"
 
 e2e_exit
-echo "e2e: an EUC-JP page keeps its bytes and LF; a UTF-8 CSV file becomes a readable table"
+
+# An EUC-JP page without a declaration: what is pasted into it is saved in EUC-JP too.
+diary="$e2e_work/pages/日記.htm"
+printf '<HTML><HEAD><TITLE>日記</TITLE></HEAD>\n<BODY><P>今日は晴れ</P></BODY></HTML>\n' |
+    iconv -f UTF-8 -t EUC-JP >"$diary" || fail "iconv made no EUC-JP diary"
+printf '<HTML><HEAD><TITLE>日記</TITLE></HEAD>\n<BODY><P>今日は晴れ〜</P></BODY></HTML>\n' |
+    iconv -f UTF-8 -t EUC-JP >expected-diary || fail "iconv made no EUC-JP diary"
+printf '〜' | xclip -selection clipboard -i
+e2e_start_program --new-window "$diary"
+e2e_wait_main
+e2e_focus "$main"
+# After 今日は晴れ on the second line: the end of the line, then back past </P></BODY></HTML>.
+e2e_key ctrl+Home Down End
+for _ in $(seq 18); do e2e_key Left; done
+e2e_key ctrl+v ctrl+l
+e2e_wait_bytes "$diary" expected-diary || fail "the undeclared EUC-JP page was not saved in EUC-JP"
+e2e_exit
+echo "e2e: EUC-JP pages keep their bytes, LF and NEC characters; undeclared ones stay EUC-JP;" \
+    "a UTF-8 CSV file becomes a readable table"

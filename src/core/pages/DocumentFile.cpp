@@ -39,7 +39,10 @@ Page DecodePage(QByteArrayView bytes)
         break;
     }
     const bool lf = !text.contains(u'\r');
-    return {lf ? platform::toCrLf(text) : platform::documentLineEnds(text), {encoding, lf}};
+    PageFormat format{encoding, lf};
+    if (encoding == platform::PageEncoding::EucJp)
+        format.codeChoices = platform::EucJpCodeChoices(bytes);
+    return {lf ? platform::toCrLf(text) : platform::documentLineEnds(text), format};
 }
 
 QByteArray EncodePage(const QString& text, const PageFormat& format)
@@ -53,7 +56,7 @@ QByteArray EncodePage(const QString& text, const PageFormat& format)
     case platform::PageEncoding::Utf8:
         return platform::EncodeUtf8(lines);
     case platform::PageEncoding::EucJp:
-        return platform::EncodeEucJp(lines);
+        return platform::EncodeEucJp(lines, format.codeChoices);
     }
     return EncodeDocumentText(text);
 }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -27,6 +28,8 @@ QByteArray EncodeDocumentText(const QString& text);
 struct PageFormat {
     platform::PageEncoding encoding = platform::PageEncoding::Cp932;
     bool lfLineEnds = false; // a UTF-8 or EUC-JP page without a CR: its line ends are LF
+    // EUC-JP: the codes the file used for characters with several (see EucJpCodeChoices)
+    QList<quint32> codeChoices = {};
     bool operator==(const PageFormat&) const = default;
 };
 

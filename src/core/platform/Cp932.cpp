@@ -76,9 +76,10 @@ struct EncodeTables {
             return;
         }
         // Ask iconv for every character instead of inverting the decode table: it picks one
-        // code for each NEC/IBM duplicate. It also maps a few characters no byte decodes to
-        // (U+00A5 to 0x5C, U+2016, ...); those would come back as another character, so they
-        // are left to the numeric references.
+        // code for each NEC/IBM duplicate. It also writes a few characters that read back as
+        // another one looking the same (〜 U+301C as 81 60, which is ～ U+FF5E): those pairs
+        // are what the user typed. Its single bytes for U+00A5 and U+203E are left to the
+        // numeric references: a browser reads them back as a backslash and a tilde.
         const DecodeTables& decode = decodeTables();
         for (char32_t c = 0; c < 0x10000; ++c) {
             if (QChar::isSurrogate(c))
@@ -89,7 +90,7 @@ struct EncodeTables {
                                             reinterpret_cast<char*>(out), sizeof out);
             if (n == 1 && decode.single[out[0]] == c)
                 code[c] = out[0];
-            else if (n == 2 && out[0] >= 0x80 && decode.pair[out[0] << 8 | out[1]] == c)
+            else if (n == 2 && out[0] >= 0x80 && decode.pair[out[0] << 8 | out[1]] != NoChar)
                 code[c] = quint16(out[0] << 8 | out[1]);
         }
         for (int p = 0; p < 0x10000; ++p) {

@@ -26,6 +26,8 @@ private:
     int m_held = -1;
 };
 
+// Each character in the code glibc's CP932 writes for it, 〜 U+301C, − U+2212, ‖ U+2016, ¢ £ ¬
+// and — U+2014 too, which read back as the character that looks the same (～ U+FF5E, ...).
 // A character the code page cannot hold is written as "&#N;" (its code point in decimal):
 // a page should never lose text silently on saving. A kept byte is written back as it was,
 // and the character after it takes the one of its codes that does not pair with it, so that

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/platform/Utf8.h"
 
+#include "core/platform/Cp932.h"
 #include "core/platform/EucJp.h"
 
+#include <QByteArrayList>
 #include <QList>
 #include <QStringDecoder>
+
+#include <uchardet/uchardet.h>
 
 #include <algorithm>
 #include <initializer_list>
@@ -45,10 +49,11 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
 }
 
-// `<meta charset=NAME>` or `<meta http-equiv="Content-Type" content="...; charset=NAME">` for
-// one of the names (given in lower case), any case, quoted or not.
-bool declaresCharset(QByteArrayView head, std::initializer_list<QByteArrayView> names)
+// The names of `<meta charset=NAME>` and `<meta http-equiv="Content-Type" content="...;
+// charset=NAME">`, in lower case, quoted or not.
+QByteArrayList declaredCharsets(QByteArrayView head)
 {
+    QByteArrayList declared;
     const QByteArray text = head.toByteArray().toLower();
     for (qsizetype at = text.indexOf("<meta"); at >= 0; at = text.indexOf("<meta", at + 1)) {
         qsizetype end = text.indexOf('>', at);
@@ -68,12 +73,42 @@ bool declaresCharset(QByteArrayView head, std::initializer_list<QByteArrayView> 
             while (valueEnd < end && (QChar::isLetterOrNumber(uchar(text[valueEnd])) ||
                                       text[valueEnd] == '-' || text[valueEnd] == '_'))
                 ++valueEnd;
-            const QByteArrayView value = QByteArrayView(text).sliced(i, valueEnd - i);
-            if (std::find(names.begin(), names.end(), value) != names.end())
-                return true;
+            declared += text.sliced(i, valueEnd - i);
         }
     }
-    return false;
+    return declared;
+}
+
+bool declaresCharset(const QByteArrayList& declared, std::initializer_list<QByteArrayView> names)
+{
+    return std::any_of(declared.begin(), declared.end(), [&](const QByteArray& value) {
+        return std::find(names.begin(), names.end(), value) != names.end();
+    });
+}
+
+// Whether code page 932 reads every byte.
+bool isCp932(QByteArrayView bytes)
+{
+    const QString text = DecodeCp932(bytes);
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() >= KeptByteBase + 0x80 && c.unicode() <= KeptByteBase + 0xFF;
+    });
+}
+
+// Whether libuchardet takes the bytes for EUC-JP: it weighs how Japanese text runs, which the
+// bytes alone cannot show (most EUC-JP pairs are valid code page 932 too).
+bool readsAsEucJp(QByteArrayView bytes)
+{
+    const uchardet_t detector = uchardet_new();
+    if (!detector)
+        return false;
+    bool eucJp = false;
+    if (uchardet_handle_data(detector, bytes.data(), size_t(bytes.size())) == 0) {
+        uchardet_data_end(detector);
+        eucJp = qstricmp(uchardet_get_charset(detector), "EUC-JP") == 0;
+    }
+    uchardet_delete(detector);
+    return eucJp;
 }
 
 } // namespace
@@ -157,13 +192,20 @@ PageEncoding DetectPageEncoding(QByteArrayView bytes)
     const PageEncoding undeclared = DetectTextEncoding(bytes);
     if (undeclared == PageEncoding::Utf8WithBom)
         return undeclared;
-    const QByteArrayView head = bytes.first(std::min(bytes.size(), MetaWindow));
+    const QByteArrayList declared =
+        declaredCharsets(bytes.first(std::min(bytes.size(), MetaWindow)));
     // The declaration is what a browser goes by: it wins over bytes that are valid UTF-8 too.
-    if (declaresCharset(head, {"euc-jp", "x-euc-jp"}) && IsEucJp(bytes))
+    if (declaresCharset(declared, {"euc-jp", "x-euc-jp"}) && IsEucJp(bytes))
         return PageEncoding::EucJp;
     if (undeclared == PageEncoding::Cp932 && bytes.isValidUtf8() &&
-        declaresCharset(head, {"utf-8", "utf8"}))
+        declaresCharset(declared, {"utf-8", "utf8"}))
         return PageEncoding::Utf8;
+    // A page that declares nothing: EUC-JP only when every byte is EUC-JP, and either the
+    // detector reads it as Japanese in EUC-JP or code page 932 would keep some of its bytes
+    // (a short page is too little for the detector). Anything in doubt stays code page 932.
+    if (undeclared == PageEncoding::Cp932 && declared.isEmpty() && !bytes.isValidUtf8() &&
+        IsEucJp(bytes) && (!isCp932(bytes) || readsAsEucJp(bytes)))
+        return PageEncoding::EucJp;
     return undeclared;
 }
 

@@ -28,8 +28,9 @@ inline constexpr QByteArrayView Utf8Bom("\xEF\xBB\xBF");
 PageEncoding DetectTextEncoding(QByteArrayView bytes);
 
 // How a page's bytes are taken: UTF-8 with the byte-order mark; EUC-JP when they are valid
-// EUC-JP and declare EUC-JP in a <meta> tag within their first 1,024 bytes; otherwise by
-// DetectTextEncoding, and UTF-8 also when valid UTF-8 declares UTF-8 there.
+// EUC-JP and declare EUC-JP in a <meta> tag within their first 1,024 bytes, or declare no
+// charset there and libuchardet reads them as EUC-JP; otherwise by DetectTextEncoding, and
+// UTF-8 also when valid UTF-8 declares UTF-8 there.
 PageEncoding DetectPageEncoding(QByteArrayView bytes);
 
 } // namespace platform
