@@ -13,19 +13,25 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <iconv.h>
 #include <optional>
+#include <poll.h>
+#include <sys/fanotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 using documents::DecodeDocumentBytes;
@@ -223,6 +229,16 @@ private slots:
     void newFileFollowsUmask();
     void changeOnDiskSeen_data();
     void changeOnDiskSeen();
+    void anotherWriteAtTheWorstMoment_data();
+    void anotherWriteAtTheWorstMoment();
+    void onlyOwnTemporariesRemoved();
+    void savesWhereCallsAreRefused_data();
+    void savesWhereCallsAreRefused();
+    void syncsAroundTheRename();
+    void folderDefaultAclNotAdded();
+    void backupWhereItCanBeWritten_data();
+    void backupWhereItCanBeWritten();
+    void strayPathFileCleaned();
     void roundTrip_data();
     void roundTrip();
     void decodedText_data();
@@ -1474,6 +1490,12 @@ void TestDocumentFile::changeOnDiskSeen_data()
         << "rewrite" << true << platform::DiskChange::Changed;
     QTest::newRow("untouched, coarse time") << "none" << true << platform::DiskChange::Same;
     QTest::newRow("deleted") << "delete" << false << platform::DiskChange::Gone;
+    // touch -d, cp -p, rsync -t --inplace: the change time still moves.
+    QTest::newRow("rewritten, same size, time put back")
+        << "rewrite, put back" << false << platform::DiskChange::Changed;
+    QTest::newRow("same bytes written again, time put back")
+        << "same bytes, put back" << false << platform::DiskChange::Same;
+    QTest::newRow("mode changed, bytes the same") << "chmod" << false << platform::DiskChange::Same;
 }
 
 void TestDocumentFile::changeOnDiskSeen()
@@ -1501,13 +1523,25 @@ void TestDocumentFile::changeOnDiskSeen()
         const QString other = top.filePath(QStringLiteral("other.htm"));
         QVERIFY(writeBytes(other, "<P>one</P>\r\n"));
         QVERIFY(::rename(QFile::encodeName(other).constData(), name.constData()) == 0);
-    } else if (change == QLatin1String("rewrite")) {
+    } else if (change.startsWith(QLatin1String("rewrite")) ||
+               change.startsWith(QLatin1String("same bytes"))) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QCOMPARE(file.write("<P>two</P>\r\n"), 12);
+        QCOMPARE(file.write(change.startsWith(QLatin1String("same")) ? "<P>one</P>\r\n"
+                                                                     : "<P>two</P>\r\n"),
+                 12);
         file.close();
     } else if (change == QLatin1String("delete")) {
         QVERIFY(QFile::remove(path));
+    } else if (change == QLatin1String("chmod")) {
+        QCOMPARE(::chmod(name.constData(), 0600), 0);
+    }
+    if (change.endsWith(QLatin1String("put back"))) {
+        const timespec times[2] = {{read.stamp.seconds, read.stamp.nanoseconds},
+                                   {read.stamp.seconds, read.stamp.nanoseconds}};
+        QCOMPARE(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+        QCOMPARE(platform::StampFile(path).seconds, read.stamp.seconds);
+        QCOMPARE(platform::StampFile(path).nanoseconds, read.stamp.nanoseconds);
     }
     if (coarseTime && change != QLatin1String("delete"))
         QVERIFY(setCoarse());
@@ -1517,6 +1551,421 @@ void TestDocumentFile::changeOnDiskSeen()
     platform::SaveReport report;
     QVERIFY(WriteDocumentFile(path, QStringLiteral("<P>three</P>"), {}, &report));
     QCOMPARE(platform::CompareWithDisk(report.stamp, path), platform::DiskChange::Same);
+}
+
+namespace
+{
+
+// Holds each read of a marked file, or each opening of a marked folder, until it is let go
+// (fanotify), and runs `between` once, at the first held call for which `now` says so, while
+// that call waits: another program's write at an exact moment, without any timing. Needs the
+// right to watch (root).
+class HeldCalls
+{
+public:
+    HeldCalls(const QString& path, uint64_t mask, std::function<bool()> now,
+              std::function<void()> between)
+        : m_now(std::move(now)), m_between(std::move(between))
+    {
+        m_fan = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
+        if (m_fan < 0 || ::pipe2(m_stop, O_CLOEXEC) != 0 ||
+            fanotify_mark(m_fan, FAN_MARK_ADD, mask, AT_FDCWD,
+                          QFile::encodeName(path).constData()) != 0)
+            return;
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~HeldCalls() { stop(); }
+    bool isValid() const { return m_thread.joinable(); }
+    bool ran() const { return m_ran; }
+    // Lets every call go; after this nothing is held.
+    void stop()
+    {
+        if (m_thread.joinable()) {
+            const char byte = 0;
+            (void)!::write(m_stop[1], &byte, 1);
+            m_thread.join();
+        }
+        for (int* fd : {&m_fan, &m_stop[0], &m_stop[1]}) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
+    }
+
+private:
+    void serve()
+    {
+        alignas(fanotify_event_metadata) char buffer[4096];
+        for (;;) {
+            pollfd fds[2] = {{m_fan, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                const ssize_t n = ::read(m_fan, buffer, sizeof buffer);
+                auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+                for (ssize_t left = n; FAN_EVENT_OK(event, left);
+                     event = FAN_EVENT_NEXT(event, left)) {
+                    if (!m_ran && m_now()) {
+                        m_between();
+                        m_ran = true;
+                    }
+                    const fanotify_response allow{event->fd, FAN_ALLOW};
+                    (void)!::write(m_fan, &allow, sizeof allow);
+                    if (event->fd >= 0)
+                        ::close(event->fd);
+                }
+            }
+            if (fds[1].revents & POLLIN)
+                return;
+        }
+    }
+
+    std::function<bool()> m_now;
+    std::function<void()> m_between;
+    int m_fan = -1;
+    int m_stop[2] = {-1, -1};
+    std::thread m_thread;
+    std::atomic<bool> m_ran = false;
+};
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Runs the saver program on path with bytes as its input, under strace with its extra
+// arguments; its exit status, or -1 when it did not end normally.
+int runSaver(const QString& path, const QByteArray& bytes, const QStringList& straceArguments)
+{
+    QProcess saver;
+    saver.start(QStringLiteral("strace"), QStringList{QStringLiteral("-f")} + straceArguments +
+                                              QStringList{QStringLiteral(QM_SAVE_BYTES), path});
+    if (!saver.waitForStarted())
+        return -1;
+    saver.write(bytes);
+    saver.closeWriteChannel();
+    if (!saver.waitForFinished() || saver.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return saver.exitCode();
+}
+
+bool haveStrace()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty();
+}
+
+} // namespace
+
+void TestDocumentFile::anotherWriteAtTheWorstMoment_data()
+{
+    QTest::addColumn<QString>("moment");
+    QTest::newRow("between the read and the file's status") << "read";
+    QTest::newRow("right after the rename of a save") << "rename";
+}
+
+void TestDocumentFile::anotherWriteAtTheWorstMoment()
+{
+    QFETCH(QString, moment);
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QString path = top.filePath(QStringLiteral("page.htm"));
+    const QByteArray mine("<P>mine</P>\r\n");
+    const QByteArray other("<P>another program's</P>\r\n");
+    QVERIFY(writeBytes(path, "<P>old</P>\r\n"));
+    const auto writeOther = [&] { QVERIFY(writeBytes(path, other)); };
+
+    if (moment == QLatin1String("read")) {
+        // The first read gets the old bytes; the other program writes before the next.
+        int reads = 0;
+        HeldCalls held(
+            path, FAN_ACCESS_PERM, [&] { return ++reads == 2; }, writeOther);
+        if (!held.isValid())
+            QSKIP("cannot hold a file's reads here (fanotify needs root)");
+        const documents::DocumentRead read = ReadDocumentFile(path);
+        held.stop();
+        QVERIFY(held.ran());
+        QCOMPARE(read.result, documents::ReadResult::Read);
+        // What was read is what the stamp says the file holds.
+        QCOMPARE(platform::CompareWithDisk(read.stamp, path), platform::DiskChange::Same);
+        QCOMPARE(EncodeDocumentText(read.text), other);
+    } else {
+        // The folder is opened to be synced once the new file has the page's name.
+        const ino_t before = inodeOf(path);
+        HeldCalls held(
+            top.path(), FAN_OPEN_PERM | FAN_ONDIR, [&] { return inodeOf(path) != before; },
+            writeOther);
+        if (!held.isValid())
+            QSKIP("cannot hold a folder's openings here (fanotify needs root)");
+        platform::SaveReport report;
+        QVERIFY(platform::SaveFileBytes(path, mine, &report));
+        held.stop();
+        QVERIFY(held.ran());
+        QCOMPARE(fileHex(path), hex(other));
+        QCOMPARE(platform::CompareWithDisk(report.stamp, path), platform::DiskChange::Changed);
+    }
+}
+
+void TestDocumentFile::onlyOwnTemporariesRemoved()
+{
+    QDir(platform::StateFolder()).removeRecursively();
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QString path = top.filePath(QStringLiteral("page.htm"));
+    QVERIFY(writeBytes(path, "<P>old</P>\r\n"));
+    // A user's own hidden files, named as the program names its temporaries and backups.
+    const QStringList users{QStringLiteral(".notes.qm-backup"),
+                            QStringLiteral(".page.htm.qm-abc123"),
+                            QStringLiteral(".page.htm.qm-Xy12Z9.bak")};
+    for (const QString& name : users)
+        QVERIFY(writeBytes(top.filePath(name), "the user's own\n"));
+    QStringList expected = users + QStringList{QStringLiteral("page.htm")};
+    expected.sort();
+
+    // A save that a crash ends leaves its temporary; the next save removes that one only.
+    if (haveStrace()) {
+        QCOMPARE(runSaver(path, "<P>lost</P>\r\n",
+                          {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                           QStringLiteral("inject=rename:signal=KILL")}),
+                 -1);
+        QStringList left = listing(top.path());
+        for (const QString& name : std::as_const(expected))
+            left.removeOne(name);
+        QCOMPARE(left.size(), 1);
+        // The user puts a file of their own under the name the crash left.
+        const QString own = top.filePath(QStringLiteral("own"));
+        QVERIFY(writeBytes(own, "the user's own\n"));
+        QCOMPARE(::rename(QFile::encodeName(own).constData(),
+                          QFile::encodeName(top.filePath(left.first())).constData()),
+                 0);
+        expected += left.first();
+        expected.sort();
+    }
+    QVERIFY(platform::SaveFileBytes(path, "<P>new</P>\r\n"));
+    QCOMPARE(listing(top.path()), expected);
+    for (const QString& name : std::as_const(expected)) {
+        if (name != QLatin1String("page.htm"))
+            QCOMPARE(fileHex(top.filePath(name)), hex("the user's own\n"));
+    }
+}
+
+void TestDocumentFile::savesWhereCallsAreRefused_data()
+{
+    QTest::addColumn<QString>("inject");
+    QTest::addColumn<QString>("page");
+    // A FAT stick through FUSE keeps no modes: even the owner's chmod is refused.
+    QTest::newRow("no modes kept (EPERM), over a page") << "fchmod:error=EPERM"
+                                                        << "existing";
+    QTest::newRow("no modes kept (EPERM), a new page") << "fchmod:error=EPERM"
+                                                       << "new";
+    QTest::newRow("no modes kept (EOPNOTSUPP), over a page") << "fchmod:error=EOPNOTSUPP"
+                                                             << "existing";
+    // Whether the page has attributes is not known: they are kept, in place.
+    QTest::newRow("attributes cannot be listed") << "flistxattr:error=EIO"
+                                                 << "attribute";
+}
+
+void TestDocumentFile::savesWhereCallsAreRefused()
+{
+    QFETCH(QString, inject);
+    QFETCH(QString, page);
+    if (!haveStrace())
+        QSKIP("strace is not installed");
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QString path = top.filePath(QStringLiteral("page.htm"));
+    if (page != QLatin1String("new"))
+        QVERIFY(writeBytes(path, "<P>old</P>\r\n"));
+    if (page == QLatin1String("attribute") &&
+        ::setxattr(QFile::encodeName(path).constData(), "user.quillmere", "kept", 4, 0) != 0)
+        QSKIP("this file system takes no user extended attributes");
+    const FileState before = FileState::of(path);
+    const QByteArray bytes("<P>new \x95\x5c</P>\r\n");
+
+    QCOMPARE(runSaver(path, bytes,
+                      {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                       QStringLiteral("inject=") + inject}),
+             0);
+    QCOMPARE(fileHex(path), hex(bytes));
+    const FileState after = FileState::of(path);
+    if (page == QLatin1String("attribute")) {
+        QCOMPARE(after.attribute, QByteArray("kept"));
+        QCOMPARE(after.inode, before.inode);
+    }
+    QStringList expected{QStringLiteral("page.htm")};
+    QCOMPARE(listing(top.path()), expected);
+}
+
+void TestDocumentFile::syncsAroundTheRename()
+{
+    if (!haveStrace())
+        QSKIP("strace is not installed");
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QString path = top.filePath(QStringLiteral("page.htm"));
+    const QString log = top.filePath(QStringLiteral("calls.log"));
+    QVERIFY(writeBytes(path, "<P>old</P>\r\n"));
+    QCOMPARE(runSaver(path, "<P>new</P>\r\n",
+                      {QStringLiteral("-y"), QStringLiteral("-o"), log, QStringLiteral("-e"),
+                       QStringLiteral("trace=fsync,fdatasync,rename,renameat,renameat2")}),
+             0);
+    // fsync(3</tmp/x/.page.htm.qm-AbC123>) = 0, rename(...) = 0, fsync(4</tmp/x>) = 0
+    const QStringList calls = QString::fromUtf8(readFileBytes(log)).split(u'\n');
+    qsizetype rename = -1, fileSynced = -1, folderSynced = -1;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        const QString& call = calls.at(i);
+        if (call.contains(QLatin1String("rename")) && call.contains(QLatin1String("page.htm")))
+            rename = i;
+        else if (call.contains(QLatin1String("sync(")) &&
+                 call.contains(QLatin1String("/.page.htm.qm-")) && rename < 0)
+            fileSynced = i;
+        else if (call.contains(QLatin1String("fsync(")) &&
+                 call.contains(u'<' + top.path() + QLatin1String(">)")) && rename >= 0)
+            folderSynced = i;
+    }
+    QVERIFY2(rename >= 0, qPrintable(calls.join(u'\n')));
+    QVERIFY2(fileSynced >= 0 && fileSynced < rename, qPrintable(calls.join(u'\n')));
+    QVERIFY2(folderSynced > rename, qPrintable(calls.join(u'\n')));
+}
+
+void TestDocumentFile::folderDefaultAclNotAdded()
+{
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QString path = top.filePath(QStringLiteral("page.htm"));
+    QVERIFY(writeBytes(path, "<P>old</P>\r\n"));
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    // Afterwards, the folder gives every new file in it an access list: user nobody may write.
+    struct Entry {
+        quint16 tag, perm;
+        quint32 id;
+    };
+    struct Acl {
+        quint32 version = 2;
+        Entry entries[5] = {{0x01, 7, quint32(-1)},
+                            {0x02, 7, Nobody},
+                            {0x04, 5, quint32(-1)},
+                            {0x10, 7, quint32(-1)},
+                            {0x20, 5, quint32(-1)}};
+    } acl;
+    if (::setxattr(QFile::encodeName(top.path()).constData(), "system.posix_acl_default", &acl,
+                   sizeof acl, 0) != 0)
+        QSKIP("this file system takes no access lists");
+    const FileState before = FileState::of(path);
+
+    QVERIFY(platform::SaveFileBytes(path, "<P>new</P>\r\n"));
+    QCOMPARE(fileHex(path), hex("<P>new</P>\r\n"));
+    char value[256];
+    QCOMPARE(::getxattr(QFile::encodeName(path).constData(), "system.posix_acl_access", value,
+                        sizeof value),
+             ssize_t(-1));
+    QCOMPARE(QString::number(FileState::of(path).mode, 8), QString::number(before.mode, 8));
+}
+
+void TestDocumentFile::backupWhereItCanBeWritten_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("crash"); // the saver is killed before the page's fsync
+    QTest::newRow("state folder replaced by a file") << "file" << false;
+    QTest::newRow("state folder full") << "full" << false;
+    QTest::newRow("state folder read-only") << "read-only" << false;
+    QTest::newRow("state folder a file, the save ends in a crash") << "file" << true;
+    QTest::newRow("state folder and the page's folder full") << "both full" << false;
+}
+
+void TestDocumentFile::backupWhereItCanBeWritten()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, crash);
+    if (crash && !haveStrace())
+        QSKIP("strace is not installed");
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QString folder = top.filePath(QStringLiteral("pages"));
+    const QString stateHome = top.filePath(QStringLiteral("state"));
+    QVERIFY(QDir().mkpath(folder));
+    std::optional<SmallDisk> stateDisk, pageDisk;
+    if (state == QLatin1String("file")) {
+        QVERIFY(writeBytes(stateHome, "not a folder"));
+    } else {
+        QVERIFY(QDir().mkpath(stateHome));
+        stateDisk.emplace(stateHome, 64);
+        if (!stateDisk->isMounted())
+            QSKIP("cannot mount a small file system here");
+        QVERIFY(QDir().mkpath(stateHome + QStringLiteral("/Quillmere/backup")));
+        if (state == QLatin1String("read-only"))
+            QVERIFY(stateDisk->setReadOnly(true));
+        else
+            QVERIFY(stateDisk->fill());
+    }
+    const QString path = folder + QStringLiteral("/page.htm");
+    const QString twin = folder + QStringLiteral("/twin.htm");
+    const QByteArray old = QByteArrayLiteral("<P>old \x83\x5c</P>\r\n").repeated(100);
+    const QByteArray bytes = QByteArrayLiteral("<P>new \x95\x5c</P>\r\n").repeated(120);
+    if (state == QLatin1String("both full")) {
+        pageDisk.emplace(folder, 64);
+        QVERIFY(pageDisk->isMounted());
+    }
+    QVERIFY(writeBytes(path, old));
+    // A second name keeps the save in place, which needs a copy of the old bytes.
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(twin).constData()), 0);
+    if (pageDisk)
+        QVERIFY(pageDisk->fill());
+    const QStringList listed = listing(folder);
+    qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome));
+    const auto restoreState =
+        qScopeGuard([&] { qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path())); });
+
+    if (crash) {
+        // fsync 1, 2: the copy and its path file; 3: their folder; 4: the page.
+        QProcess saver;
+        startSaverWithFault(saver, QStringLiteral(QM_SAVE_BYTES),
+                            QStringLiteral("fsync:signal=KILL:when=4"), path);
+        QVERIFY(saver.waitForStarted());
+        saver.write(bytes);
+        saver.closeWriteChannel();
+        QVERIFY(saver.waitForFinished());
+        QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
+        // Offered back from the page's folder, and put back.
+        QCOMPARE(platform::FindLeftoverBackups().size(), 0);
+        const QList<platform::LeftoverBackup> left = platform::FindLeftoverBackups({folder});
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.first().target, QFileInfo(path).canonicalFilePath());
+        QCOMPARE(fileHex(left.first().backup), hex(old));
+        QString torn;
+        QVERIFY(platform::RestoreBackup(left.first(), &torn));
+        QCOMPARE(fileHex(path), hex(old));
+        QFile::remove(torn);
+        QCOMPARE(listing(folder), listed);
+        return;
+    }
+
+    platform::SaveReport report;
+    const bool saved = platform::SaveFileBytes(path, bytes, &report);
+    if (state == QLatin1String("both full")) {
+        QVERIFY(!saved);
+        QCOMPARE(report.error, platform::SaveError::DiskFull);
+        // The message names the folder that is full, not only the page's.
+        QCOMPARE(report.backupFolder, stateHome + QStringLiteral("/Quillmere/backup"));
+        QCOMPARE(fileHex(path), hex(old));
+    } else {
+        QVERIFY(saved);
+        QCOMPARE(fileHex(path), hex(bytes));
+        QCOMPARE(fileHex(twin), hex(bytes));
+    }
+    // No copy left beside the page once the save is over.
+    QCOMPARE(listing(folder), listed);
+}
+
+void TestDocumentFile::strayPathFileCleaned()
+{
+    const QString backups = platform::StateFolder() + QStringLiteral("/backup");
+    QDir(platform::StateFolder()).removeRecursively();
+    QVERIFY(QDir().mkpath(backups));
+    // A path file whose backup is gone: its removal once failed.
+    QVERIFY(writeBytes(backups + QStringLiteral("/page.htm.Ab12Cd.path"), "/tmp/page.htm"));
+    QCOMPARE(platform::FindLeftoverBackups().size(), 0);
+    QCOMPARE(listing(backups), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestDocumentFile)

@@ -381,6 +381,11 @@ void TestFiles::changedOnDiskAsksBeforeSaving_data()
         << "rewrite" << QByteArray("mnuFileSave") << int(Answer::No);
     QTest::newRow("rewritten, Save As onto the same file, Yes")
         << "rewrite" << QByteArray("mnuFileSave") << int(Answer::Yes);
+    // The same file under another name is still the file that was read.
+    QTest::newRow("rewritten, Save As onto a hard link of the file, No")
+        << "rewrite, link" << QByteArray("mnuFileSave") << int(Answer::No);
+    QTest::newRow("rewritten, Save As onto a hard link of the file, Yes")
+        << "rewrite, link" << QByteArray("mnuFileSave") << int(Answer::Yes);
     QTest::newRow("deleted: saved again without a word")
         << "delete" << QByteArray("mnuFileSaveOver") << -1;
 }
@@ -397,14 +402,21 @@ void TestFiles::changedOnDiskAsksBeforeSaving()
     if (change == QLatin1String("replace")) {
         const QString elsewhere = writeFile(QStringLiteral("other.htm"), other);
         QVERIFY(QFile::remove(path) && QFile::rename(elsewhere, path));
-    } else if (change == QLatin1String("rewrite")) {
+    } else if (change.startsWith(QLatin1String("rewrite"))) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(other) == other.size());
     } else if (change == QLatin1String("delete")) {
         QVERIFY(QFile::remove(path));
     }
+    QString saveAt = path;
+    if (change.endsWith(QLatin1String(", link"))) {
+        saveAt = QFileInfo(path).absolutePath() + QStringLiteral("/twin.htm");
+        QVERIFY(QFile::remove(saveAt) || !QFileInfo::exists(saveAt));
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(saveAt).constData()),
+                 0);
+    }
     if (command == "mnuFileSave")
-        dialogs().chooseFile(path);
+        dialogs().chooseFile(saveAt);
     if (answer >= 0)
         dialogs().answerQuestion(Answer(answer));
     f.trigger(command.constData());
@@ -417,13 +429,13 @@ void TestFiles::changedOnDiskAsksBeforeSaving()
         QCOMPARE(dialogs().shown.last().text,
                  QStringLiteral("「%1」は、読み込んだ後にほかのプログラムによって変更されています。"
                                 "\r\n上書きしますか?")
-                     .arg(path));
+                     .arg(saveAt));
     }
     // Once written, the file is ours again: the next Save-over asks nothing.
     if (written) {
         activeArea(f).setSelectedText(QStringLiteral("y"));
         f.trigger("mnuFileSaveOver");
-        QCOMPARE(readBytes(path), QByteArray("xyabc\r\n"));
+        QCOMPARE(readBytes(saveAt), QByteArray("xyabc\r\n"));
     }
 }
 

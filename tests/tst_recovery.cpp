@@ -104,7 +104,8 @@ void TestRecovery::copyKeepsEverything_data()
     RecoveredPage cp932 = page(QStringLiteral("/pages/ページ.htm"),
                                QStringLiteral("<P>日本\r\n") + QChar(char16_t(0xDC81)) +
                                    QStringLiteral("a\u00A0b\r\n"));
-    cp932.stamp = platform::FileStamp{true, 5, 77, 12, 1700000000, 0, QByteArray(32, 'h')};
+    cp932.stamp =
+        platform::FileStamp{true, 5, 77, 12, 1700000000, 0, 1700000001, 5, QByteArray(32, 'h')};
     QTest::newRow("code page 932, a kept byte, a file") << cp932;
     RecoveredPage utf8 = page(QStringLiteral("/x/utf8.htm"), QStringLiteral("é\r\n"));
     utf8.format = {platform::PageEncoding::Utf8WithBom, true};

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 
 #include <iconv.h>
 
@@ -50,4 +51,57 @@ void startSaverWithFault(QProcess& saver, const QString& saverProgram, const QSt
     saver.start(QStringLiteral("strace"),
                 {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
                  QStringLiteral("-e"), QStringLiteral("inject=") + inject, saverProgram, path});
+}
+
+namespace
+{
+bool runMount(const QStringList& arguments)
+{
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), arguments);
+    return mount.waitForFinished() && mount.exitStatus() == QProcess::NormalExit &&
+           mount.exitCode() == 0;
+}
+} // namespace
+
+SmallDisk::SmallDisk(const QString& folder, int kilobytes) : m_folder(folder)
+{
+    m_mounted = runMount({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                          QStringLiteral("size=%1k,mode=0700").arg(kilobytes),
+                          QStringLiteral("tmpfs"), folder});
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (!m_mounted)
+        return;
+    QProcess umount;
+    umount.start(QStringLiteral("umount"), {QStringLiteral("-l"), m_folder});
+    umount.waitForFinished();
+}
+
+bool SmallDisk::fill()
+{
+    QFile filler(m_folder + QStringLiteral("/.filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    // The last partial block too.
+    while (filler.write("f", 1) == 1 && filler.flush()) {
+    }
+    return true;
+}
+
+void SmallDisk::makeRoom()
+{
+    QFile::remove(m_folder + QStringLiteral("/.filler"));
+}
+
+bool SmallDisk::setReadOnly(bool readOnly)
+{
+    return runMount({QStringLiteral("-o"),
+                     readOnly ? QStringLiteral("remount,ro") : QStringLiteral("remount,rw"),
+                     m_folder});
 }

@@ -20,3 +20,23 @@ QByteArray iconvFromUtf8(const char* encoding, const QString& text);
 // "fsync:signal=KILL"); the caller writes the new bytes to it and waits for it.
 void startSaverWithFault(QProcess& saver, const QString& saverProgram, const QString& inject,
                          const QString& path);
+
+// A small file system of its own (tmpfs) mounted on a folder, to make that folder full or
+// read-only for real; needs the right to mount (root). Unmounted when it goes.
+class SmallDisk
+{
+public:
+    SmallDisk(const QString& folder, int kilobytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool isMounted() const { return m_mounted; }
+    // Fills every free block with a file of its own; emptied again by makeRoom.
+    bool fill();
+    void makeRoom();
+    bool setReadOnly(bool readOnly);
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};

@@ -54,7 +54,7 @@ private:
     int m_fd;
 };
 
-// A file of ours that goes away unless it is kept.
+// A file of ours that goes away unless it is kept, with the record that proves it ours.
 class OwnFile
 {
 public:
@@ -63,6 +63,9 @@ public:
     {
         if (!m_name.isEmpty())
             ::unlink(m_name.constData());
+        // Still locked: no clean-up takes the record while the file may be there.
+        if (!m_recordName.isEmpty())
+            ::unlink(m_recordName.constData());
     }
     OwnFile(const OwnFile&) = delete;
     OwnFile& operator=(const OwnFile&) = delete;
@@ -82,16 +85,30 @@ public:
     bool close() { return fd_.reset(); }
     // Leaves the file where it is: it has been renamed, or it must be kept.
     void keep() { m_name.clear(); }
+    // The record of this file, locked while it lives; written by the caller.
+    void setRecord(int fd, const QByteArray& name)
+    {
+        m_record.reset(fd);
+        m_recordName = name;
+    }
 
 private:
     Fd fd_;
     QByteArray m_name;
+    Fd m_record;
+    QByteArray m_recordName;
 };
 
 // errno as it was at the first failure, before any clean-up could change it.
 struct Outcome {
     int error = 0;
     QString keptBackup;
+    QString backupFolder;
+    // The written file's status, from its own descriptor once its bytes are on disk.
+    struct stat written {
+    };
+    bool stamped = false;
+    void stampFrom(int fd) { stamped = ::fstat(fd, &written) == 0; }
     bool fail()
     {
         if (error == 0)
@@ -151,9 +168,11 @@ bool setLength(int fd, off_t length)
     return ::ftruncate(fd, length) == 0;
 }
 
+// Also true when it cannot be told, so that the careful path is taken.
 bool hasExtendedAttributes(int fd)
 {
-    return ::flistxattr(fd, nullptr, 0) > 0;
+    const ssize_t n = ::flistxattr(fd, nullptr, 0);
+    return n > 0 || (n < 0 && errno != ENOTSUP);
 }
 
 QByteArray folderOf(const QByteArray& path)
@@ -182,60 +201,6 @@ QByteArray fitName(QByteArray name, qsizetype room)
 // Our temporaries beside a target: "." + name + TempMark + six random characters.
 constexpr char TempMark[] = ".qm-";
 constexpr qsizetype TempExtra = 1 + sizeof TempMark - 1 + 6;
-
-bool isOurTemporaryName(const char* name)
-{
-    const qsizetype length = qsizetype(std::strlen(name));
-    const qsizetype mark = sizeof TempMark - 1;
-    if (length < TempExtra + 1 || name[0] != '.' ||
-        std::memcmp(name + length - 6 - mark, TempMark, size_t(mark)) != 0)
-        return false;
-    for (qsizetype i = length - 6; i < length; ++i) {
-        if (!std::isalnum(uchar(name[i])))
-            return false;
-    }
-    return true;
-}
-
-// Temporaries of ours that a crash left in the folder: regular files of this user that no
-// running save holds locked.
-void removeStaleTemporaries(const QByteArray& folder)
-{
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return;
-    const int dirFd = ::dirfd(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        if (!isOurTemporaryName(entry->d_name))
-            continue;
-        struct stat st;
-        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-            continue;
-        const Fd fd(::openat(dirFd, entry->d_name,
-                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat opened;
-        if (!fd.isOpen() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 ||
-            ::fstat(fd.get(), &opened) != 0 || opened.st_ino != st.st_ino ||
-            opened.st_dev != st.st_dev)
-            continue;
-        ::unlinkat(dirFd, entry->d_name, 0);
-    }
-    ::closedir(dir);
-}
-
-// A hidden file beside the target, to be renamed over it; locked while it lives, so that
-// another save's clean-up leaves it alone.
-bool createBeside(OwnFile& file, const QByteArray& target)
-{
-    const QByteArray folder = folderOf(target);
-    removeStaleTemporaries(folder);
-    const QByteArray base = fitName(baseNameOf(target), NAME_MAX - TempExtra);
-    if (!file.create(folder + "/." + base + TempMark + "XXXXXX"))
-        return false;
-    ::flock(file.fd(), LOCK_EX);
-    return true;
-}
 
 void syncFolder(const QByteArray& path)
 {
@@ -267,14 +232,25 @@ mode_t readUmask()
 // Read once as the program starts, before any thread of its own.
 const mode_t StartUmask = readUmask();
 
+// Gives a new file of ours its mode. A file system that keeps no modes (FAT, some FUSE file
+// systems) refuses even the file's owner: the file then keeps the mode it was given there.
+bool setModeOfOwnFile(int fd, mode_t mode)
+{
+    return ::fchmod(fd, mode) == 0 || errno == EPERM || errno == ENOTSUP;
+}
+
 // Writes a new file beside the target and renames it over the target.
 bool replaceByRename(OwnFile& temp, const QByteArray& target, QByteArrayView bytes, mode_t mode,
                      Outcome& out)
 {
     // The mode is set after writing: a write by a non-root owner clears a setuid bit. The file
-    // stays open, and locked, until it has its final name.
-    if (!writeAll(temp.fd(), bytes.data(), bytes.size(), 0) || ::fchmod(temp.fd(), mode) != 0 ||
-        ::fsync(temp.fd()) != 0 || ::rename(temp.name().constData(), target.constData()) != 0)
+    // stays open until it has its final name. Its status is taken before the rename: a write by
+    // another program right after the rename is not taken for ours.
+    if (!writeAll(temp.fd(), bytes.data(), bytes.size(), 0) || !setModeOfOwnFile(temp.fd(), mode) ||
+        ::fsync(temp.fd()) != 0)
+        return out.fail();
+    out.stampFrom(temp.fd());
+    if (::rename(temp.name().constData(), target.constData()) != 0)
         return out.fail();
     temp.keep();
     temp.close();
@@ -301,6 +277,99 @@ bool makePrivateFolder(const QString& folder)
     return !name.isEmpty() && ::chmod(name.constData(), 0700) == 0;
 }
 
+QString temporariesFolder()
+{
+    return StateFolder() + QStringLiteral("/temporaries");
+}
+
+QByteArray absolutePath(const QByteArray& path)
+{
+    if (path.startsWith('/'))
+        return path;
+    char* cwd = ::getcwd(nullptr, 0);
+    const QByteArray folder(cwd ? cwd : "");
+    std::free(cwd);
+    return folder + '/' + path;
+}
+
+// Writes down that a temporary is ours: its device, inode and full path, in a record locked
+// while the temporary lives. A temporary that cannot be recorded is still used; only a crash
+// then leaves it behind for good.
+void recordTemporary(OwnFile& file)
+{
+    struct stat st;
+    const QString folder = temporariesFolder();
+    const QByteArray encoded = encodedOrEmpty(folder);
+    if (encoded.isEmpty() || ::fstat(file.fd(), &st) != 0 || !makePrivateFolder(folder))
+        return;
+    QByteArray pattern = encoded + "/XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::flock(fd, LOCK_EX);
+    file.setRecord(fd, pattern);
+    const QByteArray text = QByteArray::number(quint64(st.st_dev)) + ' ' +
+                            QByteArray::number(quint64(st.st_ino)) + '\n' +
+                            absolutePath(file.name());
+    // A plain write: a record is no part of the page's bytes.
+    const char* data = text.constData();
+    for (qsizetype left = text.size(); left > 0;) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return; // a torn record names no file of ours: the clean-up removes only the record
+        data += n;
+        left -= n;
+    }
+}
+
+// Temporaries a crash left: those whose record no running save holds, still the very file
+// the record names (device and inode), a regular file of this user. Anything else, a user's
+// file that only looks like one of ours included, is left alone.
+void removeStaleTemporaries()
+{
+    const QByteArray folder = encodedOrEmpty(temporariesFolder());
+    DIR* dir = folder.isEmpty() ? nullptr : ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const Fd record(
+            ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!record.isOpen() || ::flock(record.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        char buffer[PATH_MAX + 64];
+        const ssize_t n = ::pread(record.get(), buffer, sizeof buffer, 0);
+        const QByteArray text(buffer, std::max<ssize_t>(n, 0));
+        const qsizetype line = text.indexOf('\n');
+        const QByteArrayList ids = text.left(line).split(' ');
+        const QByteArray temp = text.mid(line + 1);
+        struct stat st;
+        if (line > 0 && ids.size() == 2 && temp.startsWith('/') &&
+            ::lstat(temp.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid() && st.st_dev == dev_t(ids.at(0).toULongLong()) &&
+            st.st_ino == ino_t(ids.at(1).toULongLong()))
+            ::unlink(temp.constData());
+        ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// A hidden file beside the target, to be renamed over it.
+bool createBeside(OwnFile& file, const QByteArray& target)
+{
+    removeStaleTemporaries();
+    const QByteArray folder = folderOf(target);
+    const QByteArray base = fitName(baseNameOf(target), NAME_MAX - TempExtra);
+    if (!file.create(folder + "/." + base + TempMark + "XXXXXX"))
+        return false;
+    recordTemporary(file);
+    return true;
+}
+
 constexpr char BackupSuffix[] = ".bak";
 constexpr char SidecarSuffix[] = ".path";
 
@@ -309,36 +378,31 @@ QByteArray sidecarOf(const QByteArray& backup)
     return backup.chopped(sizeof BackupSuffix - 1) + SidecarSuffix;
 }
 
-// A full copy of a file's old bytes in the backup folder, named after the file, with the
-// file's full path in a small file beside it. The path file is written only once the copy is
-// whole and on disk: a backup without one is no backup. Locked while the save runs.
+// A full copy of a file's old bytes, named after the file, with the file's full path in a
+// small file beside it. The path file is written only once the copy is whole and on disk: a
+// backup without one is no backup. Locked while the save runs. It goes into the backup folder,
+// or where that takes no whole copy (full, read-only, missing), hidden beside the file.
 class Backup
 {
 public:
-    ~Backup()
-    {
-        if (m_keep || m_name.isEmpty())
-            return;
-        ::unlink(sidecarOf(m_name).constData());
-        ::unlink(m_name.constData());
-    }
+    ~Backup() { discard(); }
 
-    bool create(const QByteArray& target)
+    // A whole copy of the open file `from`, of `size` bytes.
+    bool make(int from, const QByteArray& target, off_t size, Outcome& out)
     {
         const QString folder = backupFolder();
         const QByteArray encoded = encodedOrEmpty(folder);
-        if (!makePrivateFolder(folder) || encoded.isEmpty())
-            return false;
-        const qsizetype suffix = std::max(sizeof BackupSuffix, sizeof SidecarSuffix) - 1;
-        const QByteArray base = fitName(baseNameOf(target), NAME_MAX - 7 - suffix);
-        QByteArray pattern = encoded + '/' + base + ".XXXXXX" + BackupSuffix;
-        const int fd = ::mkostemps(pattern.data(), sizeof BackupSuffix - 1, O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        m_fd.reset(fd);
-        m_name = pattern;
-        ::flock(fd, LOCK_EX);
-        return true;
+        if (!encoded.isEmpty() && makePrivateFolder(folder) &&
+            makeIn(encoded + '/', ".", from, target, size))
+            return true;
+        const int error = errno ? errno : EIO;
+        discard();
+        if (makeIn(folderOf(target) + "/.", TempMark, from, target, size))
+            return true;
+        discard();
+        // The page's own folder may be fine: the message names the folder that is not.
+        out.backupFolder = folder;
+        return out.fail(error);
     }
     int fd() const { return m_fd.get(); }
     const QByteArray& name() const { return m_name; }
@@ -359,6 +423,31 @@ public:
     void keep() { m_keep = true; }
 
 private:
+    bool makeIn(const QByteArray& prefix, const char* mark, int from, const QByteArray& target,
+                off_t size)
+    {
+        const qsizetype suffix = std::max(sizeof BackupSuffix, sizeof SidecarSuffix) - 1;
+        const qsizetype extra = baseNameOf(prefix).size() + qsizetype(std::strlen(mark)) + 6;
+        const QByteArray base = fitName(baseNameOf(target), NAME_MAX - extra - suffix);
+        QByteArray pattern = prefix + base + mark + "XXXXXX" + BackupSuffix;
+        const int fd = ::mkostemps(pattern.data(), sizeof BackupSuffix - 1, O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        m_fd.reset(fd);
+        m_name = pattern;
+        ::flock(fd, LOCK_EX);
+        return copyAll(from, fd) == size && ::fsync(fd) == 0 && commit(target);
+    }
+    void discard()
+    {
+        if (m_keep || m_name.isEmpty())
+            return;
+        ::unlink(sidecarOf(m_name).constData());
+        ::unlink(m_name.constData());
+        m_name.clear();
+        m_fd.reset();
+    }
+
     Fd m_fd;
     QByteArray m_name;
     bool m_keep = false;
@@ -370,11 +459,8 @@ bool writeInPlace(int fd, const QByteArray& target, const struct stat& old, QByt
                   Outcome& out)
 {
     Backup backup;
-    if (!backup.create(target))
-        return out.fail();
-    if (copyAll(fd, backup.fd()) != old.st_size || ::fsync(backup.fd()) != 0 ||
-        !backup.commit(target))
-        return out.fail();
+    if (!backup.make(fd, target, old.st_size, out))
+        return false;
 
     const mode_t mode = old.st_mode & 07777;
     auto keepMode = [&] {
@@ -385,6 +471,7 @@ bool writeInPlace(int fd, const QByteArray& target, const struct stat& old, QByt
     if (writeAll(fd, bytes.data(), bytes.size(), 0) && setLength(fd, bytes.size()) &&
         ::fsync(fd) == 0) {
         keepMode();
+        out.stampFrom(fd);
         return true;
     }
     out.fail();
@@ -458,9 +545,27 @@ QByteArray hashOf(QByteArrayView bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
-// A stamp from the status of an open file, with the hash of its bytes when its times are
-// whole seconds: of `bytes` when they are the file's, else read from it.
-FileStamp stampOf(const struct stat& st, int fd, std::optional<QByteArrayView> bytes)
+// The hash of an open file's bytes.
+QByteArray hashOfFile(int fd)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    char buffer[65536];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return {};
+        if (n == 0)
+            return hash.result();
+        hash.addData(QByteArrayView(buffer, n));
+        offset += n;
+    }
+}
+
+// A stamp from a file's status alone, without a hash.
+FileStamp statusStamp(const struct stat& st)
 {
     FileStamp stamp;
     stamp.known = true;
@@ -469,26 +574,36 @@ FileStamp stampOf(const struct stat& st, int fd, std::optional<QByteArrayView> b
     stamp.size = st.st_size;
     stamp.seconds = st.st_mtim.tv_sec;
     stamp.nanoseconds = st.st_mtim.tv_nsec;
-    if (stamp.nanoseconds != 0)
-        return stamp;
-    if (bytes) {
-        stamp.hash = hashOf(*bytes);
-    } else if (fd >= 0) {
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        char buffer[65536];
-        off_t offset = 0;
-        for (;;) {
-            const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            hash.addData(QByteArrayView(buffer, n));
-            offset += n;
-        }
-        stamp.hash = hash.result();
-    }
+    stamp.changeSeconds = st.st_ctim.tv_sec;
+    stamp.changeNanoseconds = st.st_ctim.tv_nsec;
     return stamp;
+}
+
+// A stamp of the file whose status and bytes these are.
+FileStamp stampOf(const struct stat& st, QByteArrayView bytes)
+{
+    FileStamp stamp = statusStamp(st);
+    stamp.hash = hashOf(bytes);
+    return stamp;
+}
+
+// Whole seconds: too coarse to tell a rewrite within the same second.
+bool coarseTimes(const FileStamp& stamp)
+{
+    return stamp.nanoseconds == 0;
+}
+
+// Whether two statuses show the same file, its change time apart.
+bool sameButChangeTime(const FileStamp& a, const FileStamp& b)
+{
+    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.seconds == b.seconds && a.nanoseconds == b.nanoseconds;
+}
+
+bool sameStatus(const FileStamp& a, const FileStamp& b)
+{
+    return sameButChangeTime(a, b) && a.changeSeconds == b.changeSeconds &&
+           a.changeNanoseconds == b.changeNanoseconds;
 }
 
 } // namespace
@@ -534,26 +649,53 @@ QString StateFolder()
     return state + u'/' + AppTitle;
 }
 
-FileStamp StampFile(const QString& path)
+namespace
+{
+// The file's stamp as it is now, hashed when `needsHash` says so for its status.
+template <typename NeedsHash> FileStamp stampNow(const QString& path, NeedsHash needsHash)
 {
     const std::optional<QByteArray> name = EncodeFileName(path);
     struct stat st;
     if (!name || ::stat(name->constData(), &st) != 0)
         return {};
-    if (!S_ISREG(st.st_mode) || st.st_mtim.tv_nsec != 0)
-        return stampOf(st, -1, std::nullopt);
+    if (!S_ISREG(st.st_mode) || !needsHash(statusStamp(st)))
+        return statusStamp(st);
     const Fd fd(openRegular(path));
     if (!fd.isOpen() || ::fstat(fd.get(), &st) != 0)
         return {};
-    return stampOf(st, fd.get(), std::nullopt);
+    // Status before the bytes: a write meanwhile leaves a stamp that no longer matches.
+    FileStamp stamp = statusStamp(st);
+    stamp.hash = hashOfFile(fd.get());
+    return stamp;
+}
+} // namespace
+
+FileStamp StampFile(const QString& path)
+{
+    return stampNow(path, coarseTimes);
 }
 
-DiskChange CompareWithDisk(const FileStamp& stamp, const QString& path)
+DiskChange CompareWithDisk(const FileStamp& stamp, const QString& path, FileStamp* now)
 {
-    const FileStamp now = StampFile(path);
-    if (!now.known)
+    const FileStamp found = stampNow(path, [&stamp](const FileStamp& status) {
+        return coarseTimes(status) ||
+               (sameButChangeTime(status, stamp) && !sameStatus(status, stamp));
+    });
+    if (now)
+        *now = found;
+    if (!found.known)
         return DiskChange::Gone;
-    return stamp.known && now == stamp ? DiskChange::Same : DiskChange::Changed;
+    if (!stamp.known || !sameButChangeTime(found, stamp))
+        return DiskChange::Changed;
+    // The change time moved (a new mode, a link, or bytes rewritten and the modification time
+    // put back), or the times are too coarse: the bytes decide.
+    if ((sameStatus(found, stamp) && !coarseTimes(found)) ||
+        (!stamp.hash.isEmpty() && found.hash == stamp.hash)) {
+        if (now)
+            now->hash = stamp.hash;
+        return DiskChange::Same;
+    }
+    return DiskChange::Changed;
 }
 
 bool OpenRegularFile(QFile& file, const QString& path)
@@ -574,27 +716,38 @@ FileBytes ReadRegularFile(const QString& path, qint64 maxBytes)
     if (!fd.isOpen())
         return {};
 
-    // One byte more than allowed tells a file that is too large, whatever its size said.
-    QByteArray bytes(maxBytes + 1, Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd.get(), bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return {}; // EAGAIN too: a regular file that would block is no page
-        if (n == 0)
-            break;
-        got += n;
+    // The stamp is the file's status before the read, so that a write during or after the
+    // read is seen later; the read is made again while a write came between.
+    constexpr int Tries = 4;
+    for (int attempt = 1;; ++attempt) {
+        struct stat before, after;
+        if (::fstat(fd.get(), &before) != 0)
+            return {};
+        // One byte more than allowed tells a file that is too large, whatever its size said.
+        QByteArray bytes(maxBytes + 1, Qt::Uninitialized);
+        qint64 got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n =
+                ::pread(fd.get(), bytes.data() + got, size_t(bytes.size() - got), off_t(got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return {}; // EAGAIN too: a regular file that would block is no page
+            if (n == 0)
+                break;
+            got += n;
+        }
+        if (got > maxBytes)
+            return {ReadStatus::TooLarge, {}, {}};
+        bytes.truncate(got);
+        if (::fstat(fd.get(), &after) != 0)
+            return {};
+        const bool steady = sameStatus(statusStamp(before), statusStamp(after));
+        if (steady || attempt == Tries) {
+            FileStamp stamp = stampOf(before, bytes);
+            return {ReadStatus::Read, bytes, std::move(stamp)};
+        }
     }
-    if (got > maxBytes)
-        return {ReadStatus::TooLarge, {}, {}};
-    bytes.truncate(got);
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0)
-        return {};
-    FileStamp stamp = stampOf(st, -1, QByteArrayView(bytes));
-    return {ReadStatus::Read, bytes, std::move(stamp)};
 }
 
 namespace
@@ -661,10 +814,8 @@ bool SaveFileBytes(const QString& path, QByteArrayView bytes, SaveReport* report
     if (report) {
         report->error = ok ? SaveError::None : errorOf(out.error);
         report->keptBackup = out.keptBackup;
-        report->stamp = {};
-        struct stat st;
-        if (ok && ::stat(written.constData(), &st) == 0)
-            report->stamp = stampOf(st, -1, bytes);
+        report->backupFolder = ok ? QString() : out.backupFolder;
+        report->stamp = ok && out.stamped ? stampOf(out.written, bytes) : FileStamp{};
     }
     return ok;
 }
@@ -715,27 +866,60 @@ int createTornCopy(const QByteArray& folder, const QByteArray& base, QByteArray&
 
 } // namespace
 
-QList<LeftoverBackup> FindLeftoverBackups()
+namespace
 {
-    QList<LeftoverBackup> found;
-    const QByteArray folder = encodedOrEmpty(backupFolder());
+
+// The leftovers in one folder: `beside` for a page's folder, where only hidden backups of
+// this user for a file in that very folder count.
+void findBackupsIn(const QByteArray& folder, bool beside, QList<LeftoverBackup>& found)
+{
     DIR* dir = folder.isEmpty() ? nullptr : ::opendir(folder.constData());
     if (!dir)
-        return found;
+        return;
     QByteArrayList names;
     while (const dirent* entry = ::readdir(dir))
         names += QByteArray(entry->d_name);
     ::closedir(dir);
     std::sort(names.begin(), names.end());
+    const QByteArray mark = QByteArray(TempMark);
     for (const QByteArray& name : std::as_const(names)) {
+        const QByteArray path = folder + '/' + name;
+        if (!beside && name.endsWith(SidecarSuffix)) {
+            // A path file whose removal failed once its backup was gone.
+            struct stat st;
+            const QByteArray backup = name.chopped(sizeof SidecarSuffix - 1) + BackupSuffix;
+            if (!names.contains(backup) && ::lstat(path.constData(), &st) == 0 &&
+                S_ISREG(st.st_mode))
+                ::unlink(path.constData());
+            continue;
+        }
         if (!name.endsWith(BackupSuffix))
             continue;
-        const QByteArray backup = folder + '/' + name;
+        const qsizetype stem = name.size() - qsizetype(sizeof BackupSuffix - 1) - 6;
+        if (beside && (!name.startsWith('.') || stem < mark.size() ||
+                       name.mid(stem - mark.size(), mark.size()) != mark))
+            continue;
+        const QByteArray backup = path;
         const Fd fd(::open(backup.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st;
         // Held by a save that is running now.
-        if (!fd.isOpen() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        if (!fd.isOpen() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 ||
+            ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            (beside && st.st_uid != ::geteuid()))
             continue;
         const QByteArray target = readWhole(sidecarOf(backup), PATH_MAX);
+        if (beside) {
+            // Nothing but what this program would have left there: a file of this folder, a
+            // path file of this user.
+            struct stat side;
+            const QByteArray sidecar = sidecarOf(backup);
+            char* real = ::realpath(folder.constData(), nullptr);
+            const QByteArray here(real ? real : "");
+            std::free(real);
+            if (target.isEmpty() || folderOf(target) != here ||
+                ::lstat(sidecar.constData(), &side) != 0 || side.st_uid != ::geteuid())
+                continue;
+        }
         if (target.isEmpty()) {
             // The copy was never finished: the save had not yet touched its file.
             ::unlink(sidecarOf(backup).constData());
@@ -749,6 +933,21 @@ QList<LeftoverBackup> FindLeftoverBackups()
             continue;
         }
         found.append({DecodeFileName(target), DecodeFileName(backup)});
+    }
+}
+
+} // namespace
+
+QList<LeftoverBackup> FindLeftoverBackups(const QStringList& pageFolders)
+{
+    QList<LeftoverBackup> found;
+    findBackupsIn(encodedOrEmpty(backupFolder()), false, found);
+    QStringList seen;
+    for (const QString& folder : pageFolders) {
+        if (seen.contains(folder))
+            continue;
+        seen += folder;
+        findBackupsIn(encodedOrEmpty(folder), true, found);
     }
     return found;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <QList>
+#include <QStringList>
 
 #include <optional>
 #include <sys/types.h>
@@ -28,25 +29,30 @@ QString DecodeFileName(QByteArrayView name);
 QString StateFolder();
 
 // What a file was when it was read or written, to tell later whether another program has
-// changed or replaced it since. The hash of the bytes is kept only where the file system
-// gives its times in whole seconds, too coarse to see a rewrite within the same second.
+// changed or replaced it since. Another program can put the modification time back, but not
+// the change time: when that moved, or when the times are whole seconds (too coarse to see a
+// rewrite within the same second), the hash of the bytes decides.
 struct FileStamp {
     bool known = false; // false: no file was read or written
     dev_t device = 0;
     ino_t inode = 0;
     qint64 size = 0;
-    qint64 seconds = 0;
+    qint64 seconds = 0; // modification time
     qint64 nanoseconds = 0;
-    QByteArray hash;
+    qint64 changeSeconds = 0; // change time (of the status)
+    qint64 changeNanoseconds = 0;
+    QByteArray hash; // SHA-256 of the bytes; in a stamp of a read or a save always
     bool operator==(const FileStamp&) const = default;
 };
 
 // The stamp of the file at path as it is now (through links); not known when there is none.
+// The hash is there only when the times are whole seconds.
 FileStamp StampFile(const QString& path);
 
 enum class DiskChange { Same, Changed, Gone };
-// Whether the file at path is still the one the stamp describes.
-DiskChange CompareWithDisk(const FileStamp& stamp, const QString& path);
+// Whether the file at path is still the one the stamp describes. `now`, when given, gets the
+// file's stamp as it is, with its hash wherever the decision needed one (and when Same).
+DiskChange CompareWithDisk(const FileStamp& stamp, const QString& path, FileStamp* now = nullptr);
 
 enum class ReadStatus { Read, TooLarge, Unreadable };
 
@@ -75,9 +81,12 @@ FileBytes ReadRegularFile(const QString& path, qint64 maxBytes);
 // then the old contents are as they were. A file with no write permission bit is never
 // written, not even by root.
 // An in-place write keeps its backup copy under StateFolder()/backup until the new bytes are
-// on disk, so that a crash leaves it for FindLeftoverBackups. Temporary and backup names stay
-// within the name limit whatever the file's name; temporaries left by a crash in the folder
-// are removed by the next save there.
+// on disk, so that a crash leaves it for FindLeftoverBackups; where that folder takes no
+// whole copy (full, read-only), the copy is kept beside the file, hidden. Temporary and backup
+// names stay within the name limit whatever the file's name. Each temporary is recorded, with
+// its inode, under StateFolder()/temporaries while it lives: the next save removes one a crash
+// left, and nothing else. Where the file system keeps no modes (FAT), the file is saved with
+// the mode the file system gives it.
 enum class SaveError {
     None,
     DiskFull,
@@ -90,8 +99,9 @@ enum class SaveError {
 };
 struct SaveReport {
     SaveError error = SaveError::None;
-    QString keptBackup; // the old bytes could not be put back: this file holds them
-    FileStamp stamp;    // of the file as written, on success
+    QString keptBackup;   // the old bytes could not be put back: this file holds them
+    QString backupFolder; // no copy of the old bytes could be made: error is this folder's
+    FileStamp stamp;      // of the file as written (from the file itself), on success
 };
 bool SaveFileBytes(const QString& path, QByteArrayView bytes, SaveReport* report = nullptr);
 
@@ -100,9 +110,10 @@ struct LeftoverBackup {
     QString target; // the file the backup belongs to
     QString backup; // the backup copy: the target's bytes as they were before the save
 };
-// The leftovers in StateFolder()/backup, but none that a running save still holds. A backup
-// whose target already holds the same bytes is removed silently.
-QList<LeftoverBackup> FindLeftoverBackups();
+// The leftovers in StateFolder()/backup, and those kept beside their file in any of the
+// folders given, but none that a running save still holds. A backup whose target already holds
+// the same bytes is removed silently, and so is a path file whose backup is gone.
+QList<LeftoverBackup> FindLeftoverBackups(const QStringList& pageFolders = {});
 // Puts the backup's bytes back into its target in place; the target's bytes as they were (a
 // torn file) are first copied beside it, or into the backup folder when its folder takes no
 // new file, under a name that says so, given in tornCopy. The backup is removed on success.

@@ -58,11 +58,12 @@ bool isOwnFile(const frmDocument* doc, const QString& path)
 // saved and the user does not want it overwritten. A file that is gone is written again.
 bool mayOverwrite(frame::MainFrame& main, frmDocument* doc, const QString& path)
 {
+    platform::FileStamp now;
     if (!isOwnFile(doc, path) ||
-        platform::CompareWithDisk(doc->diskStamp, path) != platform::DiskChange::Changed)
+        platform::CompareWithDisk(doc->diskStamp, path, &now) != platform::DiskChange::Changed)
         return true;
     // This change is then told: the window's activation does not bring it up again.
-    doc->toldStamp = platform::StampFile(path);
+    doc->toldStamp = now;
     return platform::AskYesNo(main.dialogOwner(), ChangedOnDiskQuestion(path)) ==
            platform::Answer::Yes;
 }
@@ -126,7 +127,14 @@ void reload(frame::MainFrame& main, frmDocument* doc)
 QString SaveFailedMessage(const QString& path, const platform::SaveReport& report)
 {
     QString text = QStringLiteral("ファイルを保存できませんでした。\r\n") + path;
-    const QString reason = reasonText(report.error);
+    QString reason = reasonText(report.error);
+    // The page's own folder may be fine: the reason is then the backup folder's.
+    if (!report.backupFolder.isEmpty()) {
+        text += QStringLiteral("\r\n保存する前の内容を控えておくフォルダに書き込めません。\r\n") +
+                report.backupFolder;
+        if (report.error == platform::SaveError::NoFolder)
+            reason = QStringLiteral("フォルダを作れません。");
+    }
     if (!reason.isEmpty())
         text += QStringLiteral("\r\n") + reason;
     if (!report.keptBackup.isEmpty())
@@ -163,9 +171,19 @@ void CheckDiskChange(frame::MainFrame& main, frmDocument* doc)
     if (!doc->diskStamp.known)
         return;
     const QString path = doc->windowTitle();
-    const platform::FileStamp now = platform::StampFile(path);
-    // A file that is gone is saved again by the next Save-over: nothing to offer.
-    if (!now.known || now == doc->diskStamp || now == doc->toldStamp)
+    platform::FileStamp now;
+    switch (platform::CompareWithDisk(doc->diskStamp, path, &now)) {
+    case platform::DiskChange::Gone: // saved again by the next Save-over: nothing to offer
+        return;
+    case platform::DiskChange::Same:
+        // Only the change time moved, the bytes are the same: later checks need no hash.
+        doc->diskStamp = now;
+        return;
+    case platform::DiskChange::Changed:
+        break;
+    }
+    if (doc->toldStamp.known &&
+        platform::CompareWithDisk(doc->toldStamp, path) == platform::DiskChange::Same)
         return;
     // Told once for each change, also while the question is still open.
     doc->toldStamp = now;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/documents/Recovery.h"
 
+#include "core/documents/RecentFiles.h"
 #include "core/platform/AppTitle.h"
 #include "gui/documents/TextArea.h"
 #include "gui/documents/frmDocument.h"
@@ -32,7 +33,9 @@ namespace documents
 namespace
 {
 
-constexpr char Magic[] = "Quillmere recovery copy 1\n";
+constexpr char Magic[] = "Quillmere recovery copy 2\n";
+// Copies of earlier builds, whose stamps have no change time: still offered back.
+constexpr char MagicWithoutChangeTime[] = "Quillmere recovery copy 1\n";
 constexpr char CopySuffix[] = ".qmrecovery";
 constexpr char LockSuffix[] = ".lock";
 
@@ -176,14 +179,17 @@ bool isEncoding(qint32 value)
 void writeStamp(QDataStream& out, const platform::FileStamp& stamp)
 {
     out << stamp.known << quint64(stamp.device) << quint64(stamp.inode) << stamp.size
-        << stamp.seconds << stamp.nanoseconds << stamp.hash;
+        << stamp.seconds << stamp.nanoseconds << stamp.changeSeconds << stamp.changeNanoseconds
+        << stamp.hash;
 }
 
-void readStamp(QDataStream& in, platform::FileStamp& stamp)
+void readStamp(QDataStream& in, platform::FileStamp& stamp, bool changeTime)
 {
     quint64 device = 0, inode = 0;
-    in >> stamp.known >> device >> inode >> stamp.size >> stamp.seconds >> stamp.nanoseconds >>
-        stamp.hash;
+    in >> stamp.known >> device >> inode >> stamp.size >> stamp.seconds >> stamp.nanoseconds;
+    if (changeTime)
+        in >> stamp.changeSeconds >> stamp.changeNanoseconds;
+    in >> stamp.hash;
     stamp.device = dev_t(device);
     stamp.inode = ino_t(inode);
 }
@@ -218,7 +224,12 @@ void removeDeadRuns(const QDir& folder)
 
 void offerBackups(frame::MainFrame& main)
 {
-    for (const platform::LeftoverBackup& left : platform::FindLeftoverBackups()) {
+    // A backup kept beside its page (the backup folder took none) is looked for in the
+    // folders of the pages last used.
+    QStringList folders;
+    for (const QString& file : RecentFiles())
+        folders += QFileInfo(file).absolutePath();
+    for (const platform::LeftoverBackup& left : platform::FindLeftoverBackups(folders)) {
         const QString question =
             QStringLiteral("「%1」を保存している途中で%2が終了したため、保存する前の"
                            "内容が残っています。\r\n元に戻しますか?\r\n"
@@ -290,7 +301,8 @@ QByteArray EncodeRecoveredPage(const RecoveredPage& page)
 
 std::optional<RecoveredPage> DecodeRecoveredPage(QByteArrayView bytes)
 {
-    const QByteArrayView magic(Magic);
+    const bool changeTime = bytes.startsWith(QByteArrayView(Magic));
+    const QByteArrayView magic(changeTime ? Magic : MagicWithoutChangeTime);
     if (!bytes.startsWith(magic))
         return std::nullopt;
     const QByteArray body = bytes.sliced(magic.size()).toByteArray();
@@ -299,7 +311,7 @@ std::optional<RecoveredPage> DecodeRecoveredPage(QByteArrayView bytes)
     RecoveredPage page;
     qint32 encoding = 0;
     in >> page.caption >> encoding >> page.format.lfLineEnds;
-    readStamp(in, page.stamp);
+    readStamp(in, page.stamp, changeTime);
     in >> page.text;
     if (in.status() != QDataStream::Ok || !in.atEnd() || !isEncoding(encoding))
         return std::nullopt;
