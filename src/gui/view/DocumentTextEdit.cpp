@@ -289,11 +289,9 @@ qreal DocumentTextEdit::cursorX(int position) const
 QRect DocumentTextEdit::positionRect(int position) const
 {
     const Row r = rowAt(rowOfPosition(position));
-    const int inBlock = position - r.block.position();
-    const qreal x = m_geometry->x(r, inBlock);
-    const qreal next = inBlock < r.end ? m_geometry->x(r, inBlock + 1) : x;
-    const int left = qFloor(std::min(x, next)) + m_margin - horizontalScrollBar()->value();
-    const int width = std::max(1, qCeil(std::abs(next - x)));
+    const auto [x, right] = m_geometry->extent(r, position - r.block.position());
+    const int left = qFloor(x) + m_margin - horizontalScrollBar()->value();
+    const int width = std::max(1, qCeil(right - x));
     return QRect(left, rowTop(rowOfPosition(position)), width, m_lineHeight);
 }
 
@@ -370,8 +368,7 @@ void DocumentTextEdit::documentChanged(int from, int charsRemoved, int charsAdde
     else
         updateRows(firstRow, lastRow);
     m_rows = rowCount();
-    if (QAccessible::isActive())
-        tellAccessibility(from, charsRemoved, charsAdded);
+    tellAccessibility(from, charsRemoved, charsAdded);
 }
 
 QString DocumentTextEdit::accessibleText(int from, int to) const
@@ -384,18 +381,21 @@ QString DocumentTextEdit::accessibleText(int from, int to) const
 
 void DocumentTextEdit::tellAccessibility(int from, int charsRemoved, int charsAdded)
 {
-    // The document keeps no removed text: a copy kept while a screen reader listens does.
+    // The document keeps no removed text: the view keeps a copy from the start, so a screen
+    // reader that starts later hears the first change too, a deletion included.
     const int n = m_doc->characterCount() - 1;
     from = std::clamp(from, 0, n);
     QString inserted = accessibleText(from, std::clamp(from + charsAdded, from, n));
     QString removed;
-    if (m_accessibleCopy && from <= int(m_accessibleCopy->size())) {
-        const int length = std::clamp(charsRemoved, 0, int(m_accessibleCopy->size()) - from);
-        removed = m_accessibleCopy->mid(from, length);
-        m_accessibleCopy->replace(from, length, inserted);
+    if (from <= int(m_accessibleCopy.size())) {
+        const int length = std::clamp(charsRemoved, 0, int(m_accessibleCopy.size()) - from);
+        removed = m_accessibleCopy.mid(from, length);
+        m_accessibleCopy.replace(from, length, inserted);
     }
-    if (!m_accessibleCopy || m_accessibleCopy->size() != n)
+    if (m_accessibleCopy.size() != n)
         m_accessibleCopy = accessibleText();
+    if (!QAccessible::isActive())
+        return;
     // Only what really changed: edits report whole blocks.
     qsizetype same = 0;
     while (same < removed.size() && same < inserted.size() && removed[same] == inserted[same])
