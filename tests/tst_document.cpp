@@ -69,6 +69,8 @@ private slots:
     void screenReaderReadsTheText();
     void screenReaderUnitsAtEveryOffset_data();
     void screenReaderUnitsAtEveryOffset();
+    void screenReaderCharacterBoxes_data();
+    void screenReaderCharacterBoxes();
     void screenShowsWhatTheDocumentHolds_data();
     void screenShowsWhatTheDocumentHolds();
 };
@@ -1072,6 +1074,56 @@ void TestDocument::screenReaderUnitsAtEveryOffset()
         int s = -1;
         int end = -1;
         QCOMPARE(t->textAtOffset(offset, found->type, &s, &end), e.section(u' ', 2));
+    }
+}
+
+void TestDocument::screenReaderCharacterBoxes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("right to left inside tags") << QStringLiteral("<P>שלום עולם</P>");
+    QTest::newRow("right to left at the row's ends") << QStringLiteral("مرحبا <B>بالعالم</B> عربي");
+    QTest::newRow("a combining mark") << QStringLiteral("<b>か\u3099</b>x");
+}
+
+// A character's box on screen is its own glyph's: boxes of different characters do not
+// overlap, and each lies inside the row as drawn.
+void TestDocument::screenReaderCharacterBoxes()
+{
+    QFETCH(QString, text);
+    MainFixture f;
+    DocumentTextEdit* edit = shownDocument(f, text)->txtText;
+    QAccessibleTextInterface* t = QAccessible::queryAccessibleInterface(edit)->textInterface();
+    const int n = t->characterCount();
+    QList<std::pair<int, QRect>> boxes;
+    QRect row;
+    for (int i = 0; i < n; ++i) {
+        int start = -1;
+        int end = -1;
+        t->textAtOffset(i, QAccessible::CharBoundary, &start, &end);
+        const QRect box = t->characterRect(i);
+        QVERIFY2(box.isValid(), qPrintable(QString::number(i)));
+        if (start != i) {
+            QCOMPARE(box, boxes.back().second); // inside a cluster: the cluster's box
+            continue;
+        }
+        boxes.append({i, box});
+        row |= box;
+    }
+    const int drawn = qCeil(QFontMetricsF(edit->font()).horizontalAdvance(text));
+    QVERIFY2(row.width() <= drawn + 2,
+             qPrintable(QStringLiteral("%1 > %2").arg(row.width()).arg(drawn)));
+    for (const auto& [i, a] : boxes) {
+        for (const auto& [j, b] : boxes) {
+            if (i < j && (a & b).width() > 1)
+                QFAIL(qPrintable(
+                    QStringLiteral("the boxes of %1 (%2 to %3) and %4 (%5 to %6) overlap")
+                        .arg(i)
+                        .arg(a.left())
+                        .arg(a.right())
+                        .arg(j)
+                        .arg(b.left())
+                        .arg(b.right())));
+        }
     }
 }
 
