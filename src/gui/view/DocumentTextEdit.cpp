@@ -373,10 +373,25 @@ void DocumentTextEdit::documentChanged(int from, int charsRemoved, int charsAdde
 
 QString DocumentTextEdit::accessibleText(int from, int to) const
 {
-    QTextCursor c(m_doc);
-    c.setPosition(from);
-    c.setPosition(to < 0 ? m_doc->characterCount() - 1 : to, QTextCursor::KeepAnchor);
-    return withPlainLineEnds(c.selectedText());
+    const int n = m_doc->characterCount() - 1;
+    to = to < 0 ? n : std::min(to, n);
+    QString text;
+    text.reserve(std::max(0, to - from));
+    // Straight from the document's fragments: a cursor placed outside an edit would have Qt
+    // analyse the whole line for its x, on every change.
+    for (QTextBlock b = m_doc->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const int start = std::max(from, f.position());
+            const int end = std::min(to, f.position() + f.length());
+            if (start < end)
+                text += QStringView(f.text()).mid(start - f.position(), end - start);
+        }
+        const int lineBreak = b.position() + b.length() - 1;
+        if (lineBreak >= from && lineBreak < to)
+            text += u'\n';
+    }
+    return withPlainLineEnds(text);
 }
 
 void DocumentTextEdit::tellAccessibility(int from, int charsRemoved, int charsAdded)
