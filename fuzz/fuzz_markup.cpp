@@ -2,8 +2,8 @@
 // The markup tokenizer on any page as the program opens it: it reads nothing outside the text
 // (the sanitizers watch), its runs class every character once and in order, and a line read
 // in pieces, each from the state the last one left, gives the runs of the line read whole.
-#include "documents/DocumentFile.h"
-#include "markup/MarkupTokenizer.h"
+#include "core/markup/MarkupTokenizer.h"
+#include "core/pages/DocumentFile.h"
 
 #include <cstdint>
 #include <cstdio>
