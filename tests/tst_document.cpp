@@ -19,8 +19,11 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <algorithm>
+#include <optional>
 
 class TestDocument : public QObject
 {
@@ -64,6 +67,10 @@ private slots:
     void clicksSelectWordsAndRows();
     void selectionScrollsWhileHeldOutside();
     void screenReaderReadsTheText();
+    void screenReaderUnitsAtEveryOffset_data();
+    void screenReaderUnitsAtEveryOffset();
+    void screenReaderCharacterBoxes_data();
+    void screenReaderCharacterBoxes();
     void screenShowsWhatTheDocumentHolds_data();
     void screenShowsWhatTheDocumentHolds();
 };
@@ -951,6 +958,173 @@ void TestDocument::screenReaderReadsTheText()
     QAccessible::setActive(false);
     QAccessible::installUpdateHandler(nullptr);
     QAccessible::installRootObjectHandler(nullptr);
+}
+
+void TestDocument::screenReaderUnitsAtEveryOffset_data()
+{
+    // The text as a file holds it; what a unit should be, as "kind offset text".
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("a page starts with <")
+        << QStringLiteral("<P>abc</P>\r\n")
+        << QStringList{"word 0 <", "word 3 abc", "sentence 0 <P>abc</P>\n", "line 4 <P>abc</P>\n",
+                       "line 11 ", "char 11 "};
+    QTest::newRow("ends in a letter")
+        << QStringLiteral("<P>Open 9:00.</P>\r\nabc")
+        << QStringList{"word 21 abc", "sentence 21 abc", "line 21 abc", "char 21 ", "word 7  "};
+    QTest::newRow("Japanese with line breaks")
+        << QStringLiteral("<P>みどり町は、かな漢字です。\r\n二行目です。</P>\r\n")
+        << QStringList{"word 15 。",
+                       "word 16 \n",
+                       "word 17 二",
+                       "sentence 3 <P>みどり町は、かな漢字です。\n",
+                       "sentence 20 二行目です。",
+                       "sentence 23 </P>\n",
+                       "line 17 二行目です。</P>\n"};
+    QTest::newRow("empty") << QString() << QStringList{"char 0 ", "word 0 ", "line 0 "};
+    QTest::newRow("one character")
+        << QStringLiteral("か")
+        << QStringList{"char 0 か", "char 1 ", "word 1 か", "sentence 1 か"};
+    QTest::newRow("right to left")
+        << QStringLiteral("<P>שלום עולם</P>")
+        << QStringList{"word 3 שלום", "word 11 עולם", "word 12 <", "char 11 ם"};
+    QTest::newRow("a combining mark after a tag")
+        << QStringLiteral("<b>か\u3099</b>")
+        << QStringList{"char 4 か\u3099", "word 3 か\u3099", "word 5 <"};
+    QTest::newRow("a soft line break")
+        << QStringLiteral("ab\ncd\r\nef")
+        << QStringList{"line 0 ab\n", "line 3 cd\n", "word 2 \n", "line 8 ef", "sentence 1 ab\n"};
+}
+
+// Every kind of unit at every offset from 0 to the character count, and the units before
+// and after it: each answer comes (Qt's own default loops forever on some of them), the units
+// tile the text, none reaches across a line break, and they are QTextBoundaryFinder's.
+void TestDocument::screenReaderUnitsAtEveryOffset()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    MainFixture f;
+    DocumentTextEdit* edit = shownDocument(f, text)->txtText;
+    QAccessibleTextInterface* t = QAccessible::queryAccessibleInterface(edit)->textInterface();
+    QVERIFY(t);
+    const int n = t->characterCount();
+    const QString all = t->text(0, n);
+    struct Kind {
+        const char* name;
+        QAccessible::TextBoundaryType type;
+        std::optional<QTextBoundaryFinder::BoundaryType> finder;
+    };
+    const Kind kinds[] = {
+        {"char", QAccessible::CharBoundary, QTextBoundaryFinder::Grapheme},
+        {"word", QAccessible::WordBoundary, QTextBoundaryFinder::Word},
+        {"sentence", QAccessible::SentenceBoundary, QTextBoundaryFinder::Sentence},
+        {"line", QAccessible::LineBoundary, std::nullopt},
+        {"paragraph", QAccessible::ParagraphBoundary, std::nullopt},
+    };
+    using Unit = std::pair<int, int>;
+    for (const Kind& kind : kinds) {
+        const auto at = [&](int offset) {
+            Unit u{-2, -2};
+            const QString got = t->textAtOffset(offset, kind.type, &u.first, &u.second);
+            return std::pair(u, got);
+        };
+        Unit previous{0, 0};
+        for (int offset = 0; offset <= n; ++offset) {
+            const QByteArray where = QByteArray(kind.name) + " at " + QByteArray::number(offset);
+            const auto [u, got] = at(offset);
+            const auto [s, e] = u;
+            QVERIFY2(0 <= s && s <= e && e <= n, where);
+            QVERIFY2(got == all.mid(s, e - s), where);
+            if (offset < n) {
+                QVERIFY2(s <= offset && offset < e, where);
+                // The units tile the text.
+                QVERIFY2(u == previous || (s == offset && previous.second == offset), where);
+                previous = u;
+            } else {
+                QVERIFY2(e == n && (kind.type != QAccessible::CharBoundary || s == n), where);
+            }
+            const qsizetype lineBreak = got.indexOf(u'\n');
+            QVERIFY2(lineBreak < 0 || lineBreak == got.size() - 1, where);
+            if (kind.type == QAccessible::CharBoundary || kind.type == QAccessible::WordBoundary)
+                QVERIFY2(lineBreak < 0 || got == QStringLiteral("\n"), where);
+            if (kind.finder && s < e) {
+                QTextBoundaryFinder finder(*kind.finder, all);
+                finder.setPosition(s);
+                QVERIFY2(finder.isAtBoundary() && finder.toNextBoundary() == e, where);
+            }
+            Unit b{-2, -2};
+            const QString before = t->textBeforeOffset(offset, kind.type, &b.first, &b.second);
+            QVERIFY2(b == (s > 0 ? at(s - 1).first : Unit(0, 0)), where);
+            QVERIFY2(before == all.mid(b.first, b.second - b.first), where);
+            Unit a{-2, -2};
+            const QString after = t->textAfterOffset(offset, kind.type, &a.first, &a.second);
+            QVERIFY2(a == (e < n ? at(e).first : Unit(n, n)), where);
+            QVERIFY2(after == all.mid(a.first, a.second - a.first), where);
+        }
+        QVERIFY(at(-1) == at(n)); // -1 is the end
+        QCOMPARE(at(n + 1).first, Unit(-1, -1));
+        QCOMPARE(at(-2).first, Unit(-1, -1));
+    }
+    for (const QString& e : expected) {
+        const QString kind = e.section(u' ', 0, 0);
+        const int offset = e.section(u' ', 1, 1).toInt();
+        const auto found = std::find_if(std::begin(kinds), std::end(kinds),
+                                        [&](const Kind& k) { return kind == k.name; });
+        QVERIFY(found != std::end(kinds));
+        int s = -1;
+        int end = -1;
+        QCOMPARE(t->textAtOffset(offset, found->type, &s, &end), e.section(u' ', 2));
+    }
+}
+
+void TestDocument::screenReaderCharacterBoxes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("right to left inside tags") << QStringLiteral("<P>שלום עולם</P>");
+    QTest::newRow("right to left at the row's ends") << QStringLiteral("مرحبا <B>بالعالم</B> عربي");
+    QTest::newRow("a combining mark") << QStringLiteral("<b>か\u3099</b>x");
+}
+
+// A character's box on screen is its own glyph's: boxes of different characters do not
+// overlap, and each lies inside the row as drawn.
+void TestDocument::screenReaderCharacterBoxes()
+{
+    QFETCH(QString, text);
+    MainFixture f;
+    DocumentTextEdit* edit = shownDocument(f, text)->txtText;
+    QAccessibleTextInterface* t = QAccessible::queryAccessibleInterface(edit)->textInterface();
+    const int n = t->characterCount();
+    QList<std::pair<int, QRect>> boxes;
+    QRect row;
+    for (int i = 0; i < n; ++i) {
+        int start = -1;
+        int end = -1;
+        t->textAtOffset(i, QAccessible::CharBoundary, &start, &end);
+        const QRect box = t->characterRect(i);
+        QVERIFY2(box.isValid(), qPrintable(QString::number(i)));
+        if (start != i) {
+            QCOMPARE(box, boxes.back().second); // inside a cluster: the cluster's box
+            continue;
+        }
+        boxes.append({i, box});
+        row |= box;
+    }
+    const int drawn = qCeil(QFontMetricsF(edit->font()).horizontalAdvance(text));
+    QVERIFY2(row.width() <= drawn + 2,
+             qPrintable(QStringLiteral("%1 > %2").arg(row.width()).arg(drawn)));
+    for (const auto& [i, a] : boxes) {
+        for (const auto& [j, b] : boxes) {
+            if (i < j && (a & b).width() > 1)
+                QFAIL(qPrintable(
+                    QStringLiteral("the boxes of %1 (%2 to %3) and %4 (%5 to %6) overlap")
+                        .arg(i)
+                        .arg(a.left())
+                        .arg(a.right())
+                        .arg(j)
+                        .arg(b.left())
+                        .arg(b.right())));
+        }
+    }
 }
 
 namespace

@@ -134,6 +134,8 @@ void TestMarkupTokenizer::kindsOfCharacters_data()
         << "rrrrr.rrrr.rrrrrrrr.rrrrrrrr................rrrr..rrrr...";
     QTest::newRow("references in a value: &amp= and &ampx stay as written")
         << "<a href=\"?a=1&amp=2&ampx&amp;&lt\">" << "tttnnnntvvvvvvvvvvvvvvvvrrrrrrrrvt";
+    QTest::newRow("a NUL right after a reference name")
+        << QString::fromUtf16(u"&amp\0x <a href=\"&lt\0\">", 22) << "rrrr...tttnnnntvrrrvvt";
     QTest::newRow("reference in an unquoted value")
         << "<a href=x&amp;y>" << "tttnnnntvrrrrrvt";
     QTest::newRow("Japanese text, full-width brackets are not markup")

@@ -4,6 +4,8 @@
 #include "gui/documents/frmDocument.h"
 #include "text/view/RowGeometry.h"
 
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -66,6 +68,32 @@ void compareRow(const RowGeometry& geometry, const QString& text)
                                  .arg(i)
                                  .arg(geometry.x(row, i))
                                  .arg(whole.line.cursorToX(i))));
+    }
+    // Each cluster's box is where its own glyphs are drawn in the whole row, also at the
+    // edges of a right-to-left run.
+    for (int i = 0; i < int(text.size()); i = whole.layout.nextCursorPosition(i)) {
+        qreal left = INFINITY;
+        qreal right = -INFINITY;
+        const int next = whole.layout.nextCursorPosition(i);
+        for (const QGlyphRun& run : whole.layout.glyphRuns(i, next - i)) {
+            const QList<QPointF> at = run.positions();
+            const QList<QPointF> advances =
+                run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+            for (qsizetype g = 0; g < at.size(); ++g) {
+                left = std::min(left, at[g].x());
+                right = std::max(right, at[g].x() + advances[g].x());
+            }
+        }
+        if (left > right)
+            continue; // nothing drawn
+        const auto [l, r] = geometry.extent(row, i);
+        if (std::abs(l - left) > 0.01 || std::abs(r - right) > 0.01)
+            QFAIL(qPrintable(QStringLiteral("box of %1: %2 to %3, the layout draws it at %4 to %5")
+                                 .arg(i)
+                                 .arg(l)
+                                 .arg(r)
+                                 .arg(left)
+                                 .arg(right)));
     }
     const qreal width = whole.line.horizontalAdvance();
     // Every half pixel of a short row; a sample of a long one, at varied places within glyphs.

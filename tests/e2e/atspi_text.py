@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Prints what a screen reader reads of the program's text area through AT-SPI, as one JSON
-# object (role, text, caret, selection, states), or nothing when it is not there yet.
+# object (role, text, caret, selection, states, the word and the sentence at the caret), or
+# nothing when it is not there yet.
 # Usage: atspi_text.py PID
 import json
 import sys
@@ -39,6 +40,10 @@ def main():
                 "caret": text.caretOffset,
                 "selections": selections,
                 "editable": area.queryEditableText() is not None,
+                # What a screen reader reads at the caret after a move by word or sentence.
+                "word": list(text.getTextAtOffset(text.caretOffset, pyatspi.TEXT_BOUNDARY_WORD_START)),
+                "sentence": list(text.getTextAtOffset(text.caretOffset,
+                                                      pyatspi.TEXT_BOUNDARY_SENTENCE_START)),
             }, ensure_ascii=False))
             return
 

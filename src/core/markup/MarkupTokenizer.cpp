@@ -142,7 +142,8 @@ public:
         int best = 0;
         for (int k = 0; k < LookAhead - 2; ++k) {
             const char16_t c = at(i + k);
-            if (c > 0x7F)
+            // A NUL would match the end of a name and read on past it.
+            if (c == 0 || c > 0x7F)
                 break;
             const auto charAt = [k](const char* name) { return uchar(name[k]); };
             lo = std::partition_point(lo, hi, [&](const char* n) { return charAt(n) < c; });

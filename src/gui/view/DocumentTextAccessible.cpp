@@ -3,6 +3,8 @@
 
 #include "gui/view/DocumentTextEdit.h"
 
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -15,6 +17,8 @@ QAccessibleInterface* create(const QString& className, QObject* object)
         return new DocumentTextAccessible(static_cast<DocumentTextEdit*>(object));
     return nullptr;
 }
+
+constexpr char16_t LineSeparator = 0x2028;
 
 } // namespace
 
@@ -151,6 +155,94 @@ QString DocumentTextAccessible::attributes(int offset, int* startOffset, int* en
     *startOffset = 0;
     *endOffset = characterCount();
     return {};
+}
+
+// Units never reach across a row: a row is a line, and a line break ends every unit. Within a
+// row, characters, words and sentences are where QTextBoundaryFinder finds their boundaries
+// (each kana or kanji is a word of its own there); the line break is a character and a word
+// of its own and ends its sentence. The caret at the end of the text stands on the last word
+// or sentence of a last row that has any, and before nothing for characters.
+std::pair<int, int> DocumentTextAccessible::unitAt(int offset,
+                                                   QAccessible::TextBoundaryType type) const
+{
+    const int n = characterCount();
+    if (type == QAccessible::NoBoundary)
+        return {0, n};
+    const QTextDocument* doc = edit()->document();
+    QTextBlock block = doc->findBlock(offset);
+    if (!block.isValid())
+        block = doc->lastBlock();
+    const QString blockText = block.text();
+    const int at = std::clamp(offset - block.position(), 0, int(blockText.size()));
+    const int rowStart = at > 0 ? int(blockText.lastIndexOf(QChar(LineSeparator), at - 1)) + 1 : 0;
+    const int soft = int(blockText.indexOf(QChar(LineSeparator), at));
+    // With its line break, where there is one.
+    const int rowEnd = soft >= 0                ? soft + 1
+                       : block.next().isValid() ? int(blockText.size()) + 1
+                                                : int(blockText.size());
+    const int from = block.position() + rowStart;
+    const int to = block.position() + rowEnd;
+    if (type == QAccessible::LineBoundary || type == QAccessible::ParagraphBoundary)
+        return {from, to};
+    int i = offset - from;
+    if (offset >= n) {
+        if (type == QAccessible::CharBoundary || from == to)
+            return {n, n};
+        i = to - from - 1;
+    }
+    const QTextBoundaryFinder::BoundaryType kind =
+        type == QAccessible::CharBoundary   ? QTextBoundaryFinder::Grapheme
+        : type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
+                                            : QTextBoundaryFinder::Sentence;
+    const QString row = edit()->accessibleText(from, to);
+    QTextBoundaryFinder finder(kind, row);
+    finder.setPosition(i);
+    const int start = finder.isAtBoundary() ? i : int(finder.toPreviousBoundary());
+    finder.setPosition(i);
+    const int end = int(finder.toNextBoundary());
+    return {from + std::max(0, start), end < 0 ? to : from + end};
+}
+
+// The unit at offset (step 0), the one before it (-1) or the one after it (1). Nothing before
+// the first unit is [0, 0), nothing after the last one [n, n); an offset outside the text
+// has no unit.
+QString DocumentTextAccessible::unitText(int offset, QAccessible::TextBoundaryType type, int step,
+                                         int* startOffset, int* endOffset) const
+{
+    const int n = characterCount();
+    offset = offset == -1 ? n : offset;
+    if (offset < 0 || offset > n) {
+        *startOffset = *endOffset = -1;
+        return {};
+    }
+    auto [start, end] = unitAt(offset, type);
+    if (step < 0)
+        std::tie(start, end) = start > 0 ? unitAt(start - 1, type) : std::pair(0, 0);
+    else if (step > 0)
+        std::tie(start, end) = end < n ? unitAt(end, type) : std::pair(n, n);
+    *startOffset = start;
+    *endOffset = end;
+    return text(start, end);
+}
+
+QString DocumentTextAccessible::textBeforeOffset(int offset,
+                                                 QAccessible::TextBoundaryType boundaryType,
+                                                 int* startOffset, int* endOffset) const
+{
+    return unitText(offset, boundaryType, -1, startOffset, endOffset);
+}
+
+QString DocumentTextAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                             int* startOffset, int* endOffset) const
+{
+    return unitText(offset, boundaryType, 0, startOffset, endOffset);
+}
+
+QString DocumentTextAccessible::textAfterOffset(int offset,
+                                                QAccessible::TextBoundaryType boundaryType,
+                                                int* startOffset, int* endOffset) const
+{
+    return unitText(offset, boundaryType, 1, startOffset, endOffset);
 }
 
 void DocumentTextAccessible::deleteText(int startOffset, int endOffset)

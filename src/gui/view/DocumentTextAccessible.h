@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAccessibleWidget>
+#include <utility>
 
 class DocumentTextEdit;
 
@@ -33,6 +34,14 @@ public:
     int offsetAtPoint(const QPoint& point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
+    // Every kind of unit at every offset, never Qt's default, which loops forever where
+    // QTextBoundaryFinder finds no further boundary.
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                             int* startOffset, int* endOffset) const override;
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                         int* endOffset) const override;
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                            int* startOffset, int* endOffset) const override;
 
     void deleteText(int startOffset, int endOffset) override;
     void insertText(int offset, const QString& text) override;
@@ -40,4 +49,8 @@ public:
 
 private:
     DocumentTextEdit* edit() const;
+    // [start, end) of the unit of a kind at offset (0 to the character count).
+    std::pair<int, int> unitAt(int offset, QAccessible::TextBoundaryType type) const;
+    QString unitText(int offset, QAccessible::TextBoundaryType type, int step, int* startOffset,
+                     int* endOffset) const;
 };

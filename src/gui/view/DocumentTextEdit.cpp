@@ -289,11 +289,9 @@ qreal DocumentTextEdit::cursorX(int position) const
 QRect DocumentTextEdit::positionRect(int position) const
 {
     const Row r = rowAt(rowOfPosition(position));
-    const int inBlock = position - r.block.position();
-    const qreal x = m_geometry->x(r, inBlock);
-    const qreal next = inBlock < r.end ? m_geometry->x(r, inBlock + 1) : x;
-    const int left = qFloor(std::min(x, next)) + m_margin - horizontalScrollBar()->value();
-    const int width = std::max(1, qCeil(std::abs(next - x)));
+    const auto [x, right] = m_geometry->extent(r, position - r.block.position());
+    const int left = qFloor(x) + m_margin - horizontalScrollBar()->value();
+    const int width = std::max(1, qCeil(right - x));
     return QRect(left, rowTop(rowOfPosition(position)), width, m_lineHeight);
 }
 
@@ -370,32 +368,49 @@ void DocumentTextEdit::documentChanged(int from, int charsRemoved, int charsAdde
     else
         updateRows(firstRow, lastRow);
     m_rows = rowCount();
-    if (QAccessible::isActive())
-        tellAccessibility(from, charsRemoved, charsAdded);
+    tellAccessibility(from, charsRemoved, charsAdded);
 }
 
 QString DocumentTextEdit::accessibleText(int from, int to) const
 {
-    QTextCursor c(m_doc);
-    c.setPosition(from);
-    c.setPosition(to < 0 ? m_doc->characterCount() - 1 : to, QTextCursor::KeepAnchor);
-    return withPlainLineEnds(c.selectedText());
+    const int n = m_doc->characterCount() - 1;
+    to = to < 0 ? n : std::min(to, n);
+    QString text;
+    text.reserve(std::max(0, to - from));
+    // Straight from the document's fragments: a cursor placed outside an edit would have Qt
+    // analyse the whole line for its x, on every change.
+    for (QTextBlock b = m_doc->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const int start = std::max(from, f.position());
+            const int end = std::min(to, f.position() + f.length());
+            if (start < end)
+                text += QStringView(f.text()).mid(start - f.position(), end - start);
+        }
+        const int lineBreak = b.position() + b.length() - 1;
+        if (lineBreak >= from && lineBreak < to)
+            text += u'\n';
+    }
+    return withPlainLineEnds(text);
 }
 
 void DocumentTextEdit::tellAccessibility(int from, int charsRemoved, int charsAdded)
 {
-    // The document keeps no removed text: a copy kept while a screen reader listens does.
+    // The document keeps no removed text: the view keeps a copy from the start, so a screen
+    // reader that starts later hears the first change too, a deletion included.
     const int n = m_doc->characterCount() - 1;
     from = std::clamp(from, 0, n);
     QString inserted = accessibleText(from, std::clamp(from + charsAdded, from, n));
     QString removed;
-    if (m_accessibleCopy && from <= int(m_accessibleCopy->size())) {
-        const int length = std::clamp(charsRemoved, 0, int(m_accessibleCopy->size()) - from);
-        removed = m_accessibleCopy->mid(from, length);
-        m_accessibleCopy->replace(from, length, inserted);
+    if (from <= int(m_accessibleCopy.size())) {
+        const int length = std::clamp(charsRemoved, 0, int(m_accessibleCopy.size()) - from);
+        removed = m_accessibleCopy.mid(from, length);
+        m_accessibleCopy.replace(from, length, inserted);
     }
-    if (!m_accessibleCopy || m_accessibleCopy->size() != n)
+    if (m_accessibleCopy.size() != n)
         m_accessibleCopy = accessibleText();
+    if (!QAccessible::isActive())
+        return;
     // Only what really changed: edits report whole blocks.
     qsizetype same = 0;
     while (same < removed.size() && same < inserted.size() && removed[same] == inserted[same])

@@ -9,7 +9,6 @@
 #include <QTextCursor>
 #include <QTextLayout>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QMenu;
@@ -154,5 +153,5 @@ private:
     int m_preeditCursor = 0;
     bool m_preeditHidesCaret = false;
     TextColouring* m_colouring = nullptr;
-    std::optional<QString> m_accessibleCopy; // the text while a screen reader listens
+    QString m_accessibleCopy; // the text as a screen reader last heard of it
 };

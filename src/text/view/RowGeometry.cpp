@@ -2,6 +2,8 @@
 #include "text/view/RowGeometry.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -347,6 +349,54 @@ qreal RowGeometry::x(const Row& r, int inBlock) const
     const size_t k = p->pieceAt(i);
     const QString piece = p->text.mid(p->starts[k], p->end(k) - p->starts[k]);
     return p->xs[k] + shaped(piece, p->xs[k]).layout.lineAt(0).cursorToX(i - p->starts[k]);
+}
+
+namespace
+{
+
+// Where the glyphs of the cluster at i stand in a layout. The caret's x at either end of the
+// cluster would not do: at the edge of a right-to-left run it stands beside the other run.
+std::pair<qreal, qreal> clusterExtent(const QTextLayout& layout, int i)
+{
+    const int n = int(layout.text().size());
+    if (i >= n) {
+        const qreal x = layout.lineAt(0).cursorToX(n);
+        return {x, x};
+    }
+    const int start = layout.isValidCursorPosition(i) ? i : layout.previousCursorPosition(i);
+    const int end = layout.nextCursorPosition(start);
+    qreal left = INFINITY;
+    qreal right = -INFINITY;
+    for (const QGlyphRun& run : layout.glyphRuns(start, end - start)) {
+        const QList<QPointF> at = run.positions();
+        const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+        for (qsizetype g = 0; g < at.size() && g < advances.size(); ++g) {
+            left = std::min(left, at[g].x());
+            right = std::max(right, at[g].x() + advances[g].x());
+        }
+    }
+    if (left > right) { // nothing drawn: a control character
+        const QTextLine line = layout.lineAt(0);
+        const qreal a = line.cursorToX(start);
+        const qreal b = line.cursorToX(end);
+        return {std::min(a, b), std::max(a, b)};
+    }
+    return {left, right};
+}
+
+} // namespace
+
+std::pair<qreal, qreal> RowGeometry::extent(const Row& r, int inBlock) const
+{
+    const int i = std::clamp(inBlock, r.start, r.end) - r.start;
+    if (r.end - r.start <= WholeRowLimit)
+        return clusterExtent(shaped(r.text.mid(r.start, r.end - r.start), 0).layout, i);
+    // Pieces are cut between two plain letters: a cluster stands inside one.
+    const auto p = piecesFor(r);
+    const size_t k = p->pieceAt(std::min(i, int(p->text.size()) - 1));
+    const QString piece = p->text.mid(p->starts[k], p->end(k) - p->starts[k]);
+    const auto [left, right] = clusterExtent(shaped(piece, p->xs[k]).layout, i - p->starts[k]);
+    return {p->xs[k] + left, p->xs[k] + right};
 }
 
 int RowGeometry::index(const Row& r, qreal x) const

@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QTextCursor;
@@ -41,6 +42,9 @@ public:
 
     // x of the position inBlock from the row's start, as QTextLayout places the caret.
     qreal x(const Row& r, int inBlock) const;
+    // Left and right x of the glyphs of the grapheme cluster at inBlock, as they are drawn; at
+    // the row's end, the caret's x twice.
+    std::pair<qreal, qreal> extent(const Row& r, int inBlock) const;
     // The cursor position (in the block) nearest to x, never inside a grapheme cluster.
     int index(const Row& r, qreal x) const;
     // The characters to lay out to show [left, right) of a row: a run of whole pieces.
