@@ -11,6 +11,8 @@
 #include "gui/documents/TextArea.h"
 #include "gui/documents/frmDocument.h"
 #include "gui/view/DocumentTextEdit.h"
+#include "text/pages/OpenPages.h"
+#include "text/pages/PageModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +63,8 @@ private slots:
     void badFilesOpenNothing();
     void startupNameNotUtf8();
     void fileDialogTypesFromNamesOnly();
+
+    void openPagesAreListedAndAnnounced();
 
     void closeChangedDocumentAsks_data();
     void closeChangedDocumentAsks();
@@ -360,7 +364,9 @@ void TestFiles::failedSaveTellsAndKeepsCaption()
 
     // Save-over onto a name that has since become a folder fails the same way.
     QDir(g_dir->path()).mkdir(QStringLiteral("was a file.htm"));
-    f.activeChild()->widget()->setWindowTitle(tempPath(QStringLiteral("was a file.htm")));
+    qobject_cast<frmDocument*>(f.activeChild()->widget())
+        ->page()
+        .setPath(tempPath(QStringLiteral("was a file.htm")));
     dialogs().expectMessage();
     f.trigger("mnuFileSaveOver");
     QCOMPARE(dialogs().messages().size(), 2);
@@ -704,6 +710,50 @@ void TestFiles::fileDialogTypesFromNamesOnly()
              types.mimeTypeForName(QStringLiteral("text/html")).comment());
     QVERIFY(!provider.type(QFileInfo(pipe)).isEmpty());
     provider.icon(QFileInfo(bare)); // returns, whatever the theme has
+}
+
+void TestFiles::openPagesAreListedAndAnnounced()
+{
+    const QString path = writeFile(QStringLiteral("listed.htm"), "<P>on disk</P>\r\n");
+    MainFixture f(QStringLiteral("none"));
+    // What a feature that attaches itself sees: the window shown, its page filled and listed.
+    QStringList heard;
+    QObject::connect(&f.module.Windows, &frame::DocumentWindows::documentWindowCreated,
+                     f.main.get(), [&](QWidget* window) {
+                         auto* doc = qobject_cast<frmDocument*>(window);
+                         QVERIFY(doc);
+                         QCOMPARE(f.activeChild()->widget(), window);
+                         QVERIFY(f.module.Pages.list().contains(&doc->page()));
+                         heard << doc->page().path() + u'|' + doc->page().text();
+                     });
+    int pagesHeard = 0;
+    QObject::connect(&f.module.Pages, &pages::OpenPages::pageAdded, f.main.get(),
+                     [&] { ++pagesHeard; });
+
+    dialogs().chooseFile(path);
+    f.trigger("mnuFileOpen");
+    f.trigger("mnuFileNew");
+    QCOMPARE(heard, (QStringList{path + QStringLiteral("|<P>on disk</P>\r\n"),
+                                 documents::UntitledName + u'|' + markup::NewPageTemplate()}));
+    QCOMPARE(pagesHeard, 2);
+
+    // The unsaved text of every open page, read without its window.
+    typeText(f.activeEdit(), QStringLiteral("未保存"));
+    const QList<pages::PageModel*> open = f.module.Pages.list();
+    QCOMPARE(open.size(), 2);
+    QCOMPARE(open[0]->path(), path);
+    QVERIFY(!open[0]->isModified());
+    QVERIFY(open[1]->isUntitled());
+    QVERIFY(open[1]->isModified());
+    QVERIFY(open[1]->text().contains(QStringLiteral("未保存")));
+
+    // The caption follows the page's path, and a closed page leaves the list.
+    open[1]->setPath(tempPath(QStringLiteral("renamed.htm")));
+    QCOMPARE(f.activeChild()->windowTitle(), tempPath(QStringLiteral("renamed.htm")));
+    open[1]->setModified(false);
+    f.children()[0]->close();
+    QTRY_COMPARE(f.module.Pages.list().size(), 1);
+    QCOMPARE(f.module.Pages.list().constFirst()->path(), tempPath(QStringLiteral("renamed.htm")));
 }
 
 void TestFiles::closeChangedDocumentAsks_data()

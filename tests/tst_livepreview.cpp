@@ -256,7 +256,7 @@ void TestLivePreview::pageIsWhatSaveWrites()
     MainFixture f;
     const QString path = m_temp->filePath(name);
     frmDocument* doc = documents::CreateDocumentWindow(*f.main, path, text);
-    doc->pageFormat = {platform::PageEncoding(encoding), lfLineEnds};
+    doc->page().format = {platform::PageEncoding(encoding), lfLineEnds};
     putCaretAtEnd(doc);
     typeText(doc->txtText, QStringLiteral("追記"));
 
@@ -352,8 +352,8 @@ void TestLivePreview::filesBesideThePage()
     QCOMPARE(r.header("X-Content-Type-Options"), "nosniff");
     QCOMPARE(r.header("Cache-Control"), "no-store");
     if (bytes.isEmpty()) {
-        QCOMPARE(withoutScript(r.body),
-                 documents::EncodePage(TextArea(otherDoc->txtText).text(), otherDoc->pageFormat));
+        QCOMPARE(withoutScript(r.body), documents::EncodePage(TextArea(otherDoc->txtText).text(),
+                                                              otherDoc->page().format));
         // It follows its own document.
         const QByteArray version = versionAt(file);
         typeText(otherDoc->txtText, QStringLiteral("x"));

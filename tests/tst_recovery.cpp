@@ -247,7 +247,7 @@ void TestRecovery::leftoverCopiesOffered()
         QCOMPARE(doc->windowTitle(), path);
         QCOMPARE(TextArea(doc->txtText).text(), first.text);
         QVERIFY(doc->txtText->document()->isModified());
-        QCOMPARE(doc->pageFormat, first.format);
+        QCOMPARE(doc->page().format, first.format);
         // Saved where it belongs, without a question: the file is as it was read.
         QVERIFY(documents::SaveChildOver(*f.main, child));
         QCOMPARE(readFileBytes(path), QByteArray("typed before the crash\r\n"));

@@ -12,7 +12,7 @@ libraries=(core text gui)
 rooms=(platform pages frame view documents markup tools app)
 folders=(
     core/platform core/pages core/documents core/markup core/tools core/app
-    text/view
+    text/pages text/view
     gui/platform gui/frame gui/view gui/documents gui/markup gui/tools gui/app
 )
 if [ "${1:-}" = "--folders" ]; then

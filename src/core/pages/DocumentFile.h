@@ -13,6 +13,9 @@
 namespace documents
 {
 
+// The caption and path of a page that was never saved.
+inline const QString UntitledName = QStringLiteral("新規作成.htm");
+
 // The largest file that may be opened.
 constexpr qint64 MaxDocumentBytes = 120000;
 

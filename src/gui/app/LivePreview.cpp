@@ -4,11 +4,11 @@
 #include "core/pages/DocumentFile.h"
 #include "core/platform/Files.h"
 #include "core/platform/Utf8.h"
-#include "gui/documents/TextArea.h"
 #include "gui/documents/frmDocument.h"
 #include "gui/frame/MainFrame.h"
 #include "gui/frame/Module1.h"
 #include "gui/platform/Shell.h"
+#include "text/pages/PageModel.h"
 
 #include <QAbstractHttpServer>
 #include <QDir>
@@ -188,6 +188,11 @@ quint16 LivePreview::port() const
 
 QUrl LivePreview::open(frmDocument* document)
 {
+    return open(document ? &document->page() : nullptr);
+}
+
+QUrl LivePreview::open(pages::PageModel* document)
+{
     if (!document)
         return {};
     if (!m_server) {
@@ -213,7 +218,7 @@ QUrl LivePreview::open(frmDocument* document)
     }
     if (id == 0) {
         id = m_nextId++;
-        const QString caption = document->windowTitle();
+        const QString caption = document->path();
         const QString name =
             caption == documents::UntitledName ? caption : QFileInfo(caption).fileName();
         m_previews.insert(id,
@@ -229,13 +234,13 @@ QUrl LivePreview::open(frmDocument* document)
     return url;
 }
 
-QByteArray LivePreview::versionOf(frmDocument* document)
+QByteArray LivePreview::versionOf(pages::PageModel* document)
 {
     auto it = m_watches.find(document);
     if (it == m_watches.end()) {
         it = m_watches.insert(document, {m_nextSerial++, 0});
         const QObject* key = document;
-        connect(document->txtText->document(), &QTextDocument::contentsChanged, this, [this, key] {
+        connect(document->document(), &QTextDocument::contentsChanged, this, [this, key] {
             const auto watch = m_watches.find(key);
             if (watch != m_watches.end())
                 ++watch->edits;
@@ -264,26 +269,24 @@ void LivePreview::stop()
     m_previews.clear();
 }
 
-frmDocument* LivePreview::openDocumentAt(const QString& canonicalPath) const
+pages::PageModel* LivePreview::openDocumentAt(const QString& canonicalPath) const
 {
-    for (QMdiSubWindow* child : m_frame.mdiArea()->subWindowList()) {
-        auto* document = qobject_cast<frmDocument*>(child->widget());
-        if (!document || document->windowTitle() == documents::UntitledName)
+    for (pages::PageModel* document : m_frame.module().Pages.list()) {
+        if (document->isUntitled())
             continue;
-        if (QFileInfo(document->windowTitle()).canonicalFilePath() == canonicalPath)
+        if (QFileInfo(document->path()).canonicalFilePath() == canonicalPath)
             return document;
     }
     return nullptr;
 }
 
-LivePreview::Reply LivePreview::documentReply(frmDocument* document, const QString& name,
+LivePreview::Reply LivePreview::documentReply(pages::PageModel* document, const QString& name,
                                               bool versionOnly, bool previewed)
 {
     const QByteArray version = versionOf(document);
     if (versionOnly)
         return {Status::Ok, "text/plain; charset=UTF-8", version};
-    QByteArray bytes =
-        documents::EncodePage(TextArea(document->txtText).text(), document->pageFormat);
+    QByteArray bytes = documents::EncodePage(document->text(), document->format);
     QByteArray type = typeFromName(name);
     // A name without a known extension would make the browser save the page instead of
     // showing it.
@@ -292,7 +295,7 @@ LivePreview::Reply LivePreview::documentReply(frmDocument* document, const QStri
     if (type == "text/html")
         bytes = withScript(bytes, version);
     const QByteArray charset =
-        type.startsWith("text/") ? "; charset=" + charsetOf(document->pageFormat) : QByteArray();
+        type.startsWith("text/") ? "; charset=" + charsetOf(document->format) : QByteArray();
     return {Status::Ok, type + charset, bytes};
 }
 
@@ -315,7 +318,7 @@ LivePreview::Reply LivePreview::decide(const QHttpServerRequest& request)
     if (preview == m_previews.cend())
         return {Status::NotFound, {}, "not found\n"};
     const bool versionOnly = url.query(QUrl::FullyDecoded) == VersionQuery;
-    frmDocument* document = preview->document;
+    pages::PageModel* document = preview->document;
     if (!document) {
         if (versionOnly)
             return {Status::Ok, {}, "closed"};
@@ -328,7 +331,7 @@ LivePreview::Reply LivePreview::decide(const QHttpServerRequest& request)
         return documentReply(document, preview->name, versionOnly, true);
 
     // A file under the document's folder, its real path inside it: no link leads out.
-    const QString caption = document->windowTitle();
+    const QString caption = document->path();
     const QString last = m_frame.module().CurrentPath;
     QString folder;
     if (caption != documents::UntitledName)
@@ -341,7 +344,7 @@ LivePreview::Reply LivePreview::decide(const QHttpServerRequest& request)
     const QString file = QFileInfo(folder + u'/' + rest.join(u'/')).canonicalFilePath();
     if (folder.isEmpty() || !file.startsWith(folder + u'/'))
         return {Status::NotFound, {}, "not found\n"};
-    if (frmDocument* other = openDocumentAt(file))
+    if (pages::PageModel* other = openDocumentAt(file))
         return documentReply(other, rest.last(), versionOnly, false);
     const platform::FileBytes bytes = platform::ReadRegularFile(file, MaxServedBytes);
     if (bytes.status != platform::ReadStatus::Read)

@@ -12,6 +12,10 @@
 
 class frmDocument;
 class QHttpServerRequest;
+namespace pages
+{
+class PageModel;
+}
 class QHttpServerResponder;
 
 namespace frame
@@ -33,6 +37,8 @@ public:
 
     // The address of the document's page; the server starts with the first preview. Empty when
     // it cannot start. Asking again for the same document gives the same address.
+    QUrl open(pages::PageModel* document);
+    // ... of the page the document window shows.
     QUrl open(frmDocument* document);
     // While a preview is open, the server's port; else 0.
     quint16 port() const;
@@ -42,9 +48,9 @@ public:
 
 private:
     struct Preview {
-        QPointer<frmDocument> document; // null once the document is closed
-        const QObject* key = nullptr;   // the document, never read through
-        QString name;                   // the page's name in its address
+        QPointer<pages::PageModel> document; // null once the document is closed
+        const QObject* key = nullptr;        // the document, never read through
+        QString name;                        // the page's name in its address
     };
     struct Watch {
         quint64 serial = 0;
@@ -56,10 +62,10 @@ private:
     void answer(const QHttpServerRequest& request, QHttpServerResponder&& responder);
     Reply decide(const QHttpServerRequest& request);
     // previewed: the document the preview was opened for, a page whatever its name.
-    Reply documentReply(frmDocument* document, const QString& name, bool versionOnly,
+    Reply documentReply(pages::PageModel* document, const QString& name, bool versionOnly,
                         bool previewed);
-    QByteArray versionOf(frmDocument* document);
-    frmDocument* openDocumentAt(const QString& canonicalPath) const;
+    QByteArray versionOf(pages::PageModel* document);
+    pages::PageModel* openDocumentAt(const QString& canonicalPath) const;
     void documentGone(QObject* document);
     void stop();
 

@@ -20,6 +20,7 @@
 #include "gui/documents/ActiveText.h"
 #include "gui/documents/EditCommands.h"
 #include "gui/documents/FileCommands.h"
+#include "gui/documents/Recovery.h"
 #include "gui/frame/Module1.h"
 #include "gui/frame/ToolWindows.h"
 #include "gui/markup/MarkupColouring.h"
@@ -93,8 +94,21 @@ frmMain::frmMain(Module1& module, const QStringList& startupFiles)
     action(QStringLiteral("mnuViewTagColor"))->setChecked(m_tagColor);
     KeepMenusNearBar(menuBar());
     AcceptFileDrops(*this, this);
+    attachFeatures();
 
     m_dialog.DefaultExt = QStringLiteral("htm");
+}
+
+// The features that work on each page or document window attach themselves to new ones.
+void frmMain::attachFeatures()
+{
+    documents::KeepRecoveryCopies(*this);
+    documents::WatchDiskChangesOfNewWindows(*this);
+    connect(&m.Windows, &frame::DocumentWindows::documentWindowCreated, this,
+            [this](QWidget* window) {
+                if (m_tagColor)
+                    markup::ColourMarkup(window, true);
+            });
 }
 
 frmMain::~frmMain()
@@ -171,8 +185,6 @@ QMdiSubWindow* frmMain::AddChild(QWidget* content)
     // edge, and a child larger than the area at negative coordinates; keep it in reach, before
     // the focus comes in.
     frame::KeepInArea(*this, sub);
-    if (m_tagColor)
-        markup::ColourMarkup(content, true);
     sub->show();
     m_mdi->setActiveSubWindow(sub);
     return sub;

@@ -84,6 +84,7 @@ protected:
 
 private:
     void buildMenus();
+    void attachFeatures();
     void rebuildWindowList();
     void run(const Command& command);
     void toggleBar(const char* itemName, QWidget* bar);

@@ -38,20 +38,21 @@ void openPath(frame::MainFrame& main, const QString& path)
     if (read.result != ReadResult::Read)
         return;
     frmDocument* doc = CreateDocumentWindow(main, path, read.text);
-    doc->pageFormat = read.format;
-    doc->diskStamp = read.stamp;
+    doc->page().format = read.format;
+    doc->page().diskStamp = read.stamp;
     AddRecentFile(path);
 }
 
 // Whether path names the file the document was read from or last saved to.
 bool isOwnFile(const frmDocument* doc, const QString& path)
 {
-    if (!doc->diskStamp.known)
+    if (!doc->page().diskStamp.known)
         return false;
-    if (path == doc->windowTitle())
+    if (path == doc->page().path())
         return true;
     const platform::FileStamp now = platform::StampFile(path);
-    return now.known && now.device == doc->diskStamp.device && now.inode == doc->diskStamp.inode;
+    return now.known && now.device == doc->page().diskStamp.device &&
+           now.inode == doc->page().diskStamp.inode;
 }
 
 // False when the document's own file was changed by another program since it was read or
@@ -59,11 +60,11 @@ bool isOwnFile(const frmDocument* doc, const QString& path)
 bool mayOverwrite(frame::MainFrame& main, frmDocument* doc, const QString& path)
 {
     platform::FileStamp now;
-    if (!isOwnFile(doc, path) ||
-        platform::CompareWithDisk(doc->diskStamp, path, &now) != platform::DiskChange::Changed)
+    if (!isOwnFile(doc, path) || platform::CompareWithDisk(doc->page().diskStamp, path, &now) !=
+                                     platform::DiskChange::Changed)
         return true;
     // This change is then told: the window's activation does not bring it up again.
-    doc->toldStamp = now;
+    doc->page().toldStamp = now;
     return platform::AskYesNo(main.dialogOwner(), ChangedOnDiskQuestion(path)) ==
            platform::Answer::Yes;
 }
@@ -73,13 +74,13 @@ bool writeChild(frame::MainFrame& main, frmDocument* doc, const QString& path)
     if (!mayOverwrite(main, doc, path))
         return false;
     platform::SaveReport report;
-    if (!WriteDocumentFile(path, TextArea(doc->txtText).text(), doc->pageFormat, &report)) {
+    if (!WriteDocumentFile(path, doc->page().text(), doc->page().format, &report)) {
         platform::MsgBox(main.dialogOwner(), SaveFailedMessage(path, report));
         return false;
     }
-    doc->diskStamp = report.stamp;
-    doc->toldStamp = {};
-    doc->txtText->document()->setModified(false);
+    doc->page().diskStamp = report.stamp;
+    doc->page().toldStamp = {};
+    doc->page().setModified(false);
     AddRecentFile(path);
     return true;
 }
@@ -110,16 +111,16 @@ QString reasonText(platform::SaveError error)
 // Reads the document's file again into its window, as a fresh page.
 void reload(frame::MainFrame& main, frmDocument* doc)
 {
-    const DocumentRead read = ReadDocumentFile(doc->windowTitle());
+    const DocumentRead read = ReadDocumentFile(doc->page().path());
     if (read.result == ReadResult::TooLarge)
         platform::MsgBox(main.dialogOwner(), TooLargeMessage);
     if (read.result != ReadResult::Read)
         return;
     TextArea(doc->txtText).initText(read.text);
-    doc->pageFormat = read.format;
-    doc->diskStamp = read.stamp;
-    doc->toldStamp = {};
-    doc->txtText->document()->setModified(false);
+    doc->page().format = read.format;
+    doc->page().diskStamp = read.stamp;
+    doc->page().toldStamp = {};
+    doc->page().setModified(false);
 }
 
 } // namespace
@@ -168,27 +169,27 @@ QString ChangedWhileEditedMessage(const QString& path)
 
 void CheckDiskChange(frame::MainFrame& main, frmDocument* doc)
 {
-    if (!doc->diskStamp.known)
+    if (!doc->page().diskStamp.known)
         return;
-    const QString path = doc->windowTitle();
+    const QString path = doc->page().path();
     platform::FileStamp now;
-    switch (platform::CompareWithDisk(doc->diskStamp, path, &now)) {
+    switch (platform::CompareWithDisk(doc->page().diskStamp, path, &now)) {
     case platform::DiskChange::Gone: // saved again by the next Save-over: nothing to offer
         return;
     case platform::DiskChange::Same:
         // Only the change time moved, the bytes are the same: later checks need no hash.
-        doc->diskStamp = now;
+        doc->page().diskStamp = now;
         return;
     case platform::DiskChange::Changed:
         break;
     }
-    if (doc->toldStamp.known &&
-        platform::CompareWithDisk(doc->toldStamp, path) == platform::DiskChange::Same)
+    if (doc->page().toldStamp.known &&
+        platform::CompareWithDisk(doc->page().toldStamp, path) == platform::DiskChange::Same)
         return;
     // Told once for each change, also while the question is still open.
-    doc->toldStamp = now;
+    doc->page().toldStamp = now;
     const QPointer<frmDocument> alive(doc);
-    if (!doc->txtText->document()->isModified()) {
+    if (!doc->page().isModified()) {
         if (platform::AskYesNo(main.dialogOwner(), ReloadQuestion(path)) == platform::Answer::Yes &&
             alive)
             reload(main, doc);
@@ -216,6 +217,15 @@ void WatchDiskChanges(frame::MainFrame& main, frmDocument* doc)
         Qt::QueuedConnection);
 }
 
+void WatchDiskChangesOfNewWindows(frame::MainFrame& main)
+{
+    QObject::connect(&main.module().Windows, &frame::DocumentWindows::documentWindowCreated,
+                     main.mdiArea(), [&main](QWidget* window) {
+                         if (auto* doc = qobject_cast<frmDocument*>(window))
+                             WatchDiskChanges(main, doc);
+                     });
+}
+
 void Open(frame::MainFrame& main)
 {
     platform::CommonDialog& dialog = main.dlgCommonDialog();
@@ -240,7 +250,7 @@ bool SaveChildAs(frame::MainFrame& main, QMdiSubWindow* child)
     frmDocument* doc = documentOf(child);
     if (!doc || !writeChild(main, doc, m.CurrentPath))
         return false;
-    doc->setWindowTitle(m.CurrentPath);
+    doc->page().setPath(m.CurrentPath);
     return true;
 }
 
@@ -248,12 +258,14 @@ bool SaveChildOver(frame::MainFrame& main, QMdiSubWindow* child)
 {
     if (!child)
         return false;
-    Module1& m = main.module();
-    m.CurrentPath = child->windowTitle();
-    if (m.CurrentPath == UntitledName)
-        return SaveChildAs(main, child);
     frmDocument* doc = documentOf(child);
-    return doc && writeChild(main, doc, m.CurrentPath);
+    if (!doc)
+        return false;
+    Module1& m = main.module();
+    m.CurrentPath = doc->page().path();
+    if (doc->page().isUntitled())
+        return SaveChildAs(main, child);
+    return writeChild(main, doc, m.CurrentPath);
 }
 
 void Save(frame::MainFrame& main)

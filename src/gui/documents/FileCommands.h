@@ -50,5 +50,7 @@ bool SaveChildOver(frame::MainFrame& main, QMdiSubWindow* child);
 void CheckDiskChange(frame::MainFrame& main, frmDocument* doc);
 // Runs CheckDiskChange whenever the document's window, or the program, becomes active.
 void WatchDiskChanges(frame::MainFrame& main, frmDocument* doc);
+// ... for each document window made from now on.
+void WatchDiskChangesOfNewWindows(frame::MainFrame& main);
 
 } // namespace documents

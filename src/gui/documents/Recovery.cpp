@@ -3,10 +3,12 @@
 
 #include "core/documents/RecentFiles.h"
 #include "core/platform/AppTitle.h"
-#include "gui/documents/TextArea.h"
 #include "gui/documents/frmDocument.h"
 #include "gui/frame/MainFrame.h"
+#include "gui/frame/Module1.h"
 #include "gui/platform/Dialogs.h"
+#include "text/pages/OpenPages.h"
+#include "text/pages/PageModel.h"
 
 #include <QDataStream>
 #include <QDateTime>
@@ -17,7 +19,9 @@
 #include <QIODevice>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -98,13 +102,13 @@ private:
     int m_serial = 0;
 };
 
-// The copy of one document: written when the text rests or has waited too long, removed
-// when the document is saved, its changes undone, or the window closed.
+// The copy of one page: written when the text rests or has waited too long, removed when
+// the page is saved, its changes undone, or closed.
 class RecoveryCopy : public QObject
 {
     Q_OBJECT
 public:
-    explicit RecoveryCopy(frmDocument* doc) : QObject(doc), m_doc(doc)
+    explicit RecoveryCopy(pages::PageModel* page) : QObject(page), m_page(page)
     {
         m_rest.setSingleShot(true);
         m_rest.setInterval(RecoveryRestMs);
@@ -112,7 +116,7 @@ public:
         m_latest.setInterval(RecoveryLatestMs);
         connect(&m_rest, &QTimer::timeout, this, &RecoveryCopy::write);
         connect(&m_latest, &QTimer::timeout, this, &RecoveryCopy::write);
-        QTextDocument* text = doc->txtText->document();
+        QTextDocument* text = page->document();
         connect(text, &QTextDocument::contentsChanged, this, &RecoveryCopy::changed);
         connect(text, &QTextDocument::modificationChanged, this, [this](bool modified) {
             if (!modified)
@@ -125,7 +129,7 @@ public:
     {
         m_rest.stop();
         m_latest.stop();
-        if (!m_doc->txtText->document()->isModified())
+        if (!m_page->isModified())
             return {};
         const QString run = Run::self().id();
         if (run.isEmpty())
@@ -135,8 +139,7 @@ public:
             m_file = RecoveryFolder() + u'/' + run +
                      QStringLiteral("-%1").arg(Run::self().nextSerial()) + CopySuffix;
         }
-        const RecoveredPage page{m_doc->windowTitle(), TextArea(m_doc->txtText).text(),
-                                 m_doc->pageFormat, m_doc->diskStamp};
+        const RecoveredPage page{m_page->path(), m_page->text(), m_page->format, m_page->diskStamp};
         return platform::WritePrivateFile(m_file, EncodeRecoveredPage(page)) ? m_file : QString();
     }
 
@@ -156,7 +159,7 @@ private:
         m_file.clear();
     }
 
-    frmDocument* m_doc;
+    pages::PageModel* m_page;
     QTimer m_rest;
     QTimer m_latest;
     QString m_file;
@@ -274,9 +277,9 @@ void offerCopies(frame::MainFrame& main)
         if (chosen.value(i)) {
             const RecoveredPage& page = copies.at(i).page;
             frmDocument* doc = CreateDocumentWindow(main, page.caption, page.text);
-            doc->pageFormat = page.format;
-            doc->diskStamp = page.stamp;
-            doc->txtText->document()->setModified(true);
+            doc->page().format = page.format;
+            doc->page().diskStamp = page.stamp;
+            doc->page().setModified(true);
             // Its own copy first, so that no moment is without one.
             if (WriteRecoveryCopyNow(doc).isEmpty())
                 continue;
@@ -324,14 +327,15 @@ QString RecoveryFolder()
     return platform::StateFolder() + QStringLiteral("/recovery");
 }
 
-void KeepRecoveryCopy(frmDocument* doc)
+void KeepRecoveryCopies(frame::MainFrame& main)
 {
-    new RecoveryCopy(doc);
+    QObject::connect(&main.module().Pages, &pages::OpenPages::pageAdded, main.mdiArea(),
+                     [](pages::PageModel* page) { new RecoveryCopy(page); });
 }
 
 QString WriteRecoveryCopyNow(frmDocument* doc)
 {
-    auto* copy = doc->findChild<RecoveryCopy*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* copy = doc->page().findChild<RecoveryCopy*>(QString(), Qt::FindDirectChildrenOnly);
     return copy ? copy->write() : QString();
 }
 

@@ -40,8 +40,8 @@ std::optional<RecoveredPage> DecodeRecoveredPage(QByteArrayView bytes);
 // running program, removed when the document is saved or closed without saving.
 QString RecoveryFolder();
 
-// Keeps a recovery copy of the document while it has unsaved changes.
-void KeepRecoveryCopy(frmDocument* doc);
+// Keeps a recovery copy of each page opened from now on while it has unsaved changes.
+void KeepRecoveryCopies(frame::MainFrame& main);
 // Writes the document's copy now, as when it has rested; the copy's file, or empty.
 QString WriteRecoveryCopyNow(frmDocument* doc);
 

@@ -3,6 +3,7 @@
 
 #include "core/platform/LineEnds.h"
 #include "gui/view/DocumentTextEdit.h"
+#include "text/pages/PageModel.h"
 
 #include <QLineEdit>
 #include <QTextBlock>
@@ -62,7 +63,7 @@ int TextArea::toWidget(int contractPos) const
 QString TextArea::text() const
 {
     if (DocumentTextEdit* p = plain())
-        return platform::fromBlockText(p->document()->toRawText());
+        return p->page()->text();
     if (QLineEdit* l = line())
         return l->text();
     return {};

@@ -23,7 +23,9 @@ frmDocument::frmDocument(Module1& module, QWidget* parent) : QWidget(parent), m(
     setObjectName(QStringLiteral("frmDocument"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(platform::Picture(QStringLiteral(":/pictures/document.png")));
-    txtText = new DocumentTextEdit(this);
+    txtText = new DocumentTextEdit(this, new pages::PageModel);
+    setWindowTitle(page().path());
+    connect(&page(), &pages::PageModel::pathChanged, this, &QWidget::setWindowTitle);
     QPalette pal = txtText->palette();
     pal.setColor(QPalette::Base, QColor(238, 255, 238));
     pal.setColor(QPalette::Text, platform::appWorkspaceColor());
@@ -82,7 +84,7 @@ void frmDocument::closeEvent(QCloseEvent* event)
 {
     // Changed text is never thrown away without asking.
     frame::MainFrame* main = m.MainForm;
-    if (!main || !txtText->document()->isModified()) {
+    if (!main || !page().isModified()) {
         event->accept();
         return;
     }
@@ -90,7 +92,7 @@ void frmDocument::closeEvent(QCloseEvent* event)
     if (child)
         main->mdiArea()->setActiveSubWindow(child);
     const QString question =
-        QStringLiteral("「%1」は変更されています。\r\n保存しますか?").arg(windowTitle());
+        QStringLiteral("「%1」は変更されています。\r\n保存しますか?").arg(page().path());
     switch (platform::AskYesNoCancel(main->dialogOwner(), question)) {
     case platform::Answer::Yes:
         if (!documents::SaveChildOver(*main, child)) {
@@ -110,15 +112,15 @@ void frmDocument::closeEvent(QCloseEvent* event)
 namespace documents
 {
 
-frmDocument* CreateDocumentWindow(frame::MainFrame& main, const QString& caption,
-                                  const QString& text)
+frmDocument* CreateDocumentWindow(frame::MainFrame& main, const QString& path, const QString& text)
 {
-    auto* doc = new frmDocument(main.module());
-    doc->setWindowTitle(caption);
+    Module1& m = main.module();
+    auto* doc = new frmDocument(m);
+    doc->page().setPath(path);
     main.AddChild(doc);
     TextArea(doc->txtText).initText(text);
-    WatchDiskChanges(main, doc);
-    KeepRecoveryCopy(doc);
+    m.Pages.add(&doc->page());
+    emit m.Windows.documentWindowCreated(doc);
     return doc;
 }
 

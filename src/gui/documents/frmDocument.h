@@ -3,6 +3,7 @@
 
 #include "core/pages/DocumentFile.h"
 #include "gui/view/DocumentTextEdit.h"
+#include "text/pages/PageModel.h"
 
 #include <QWidget>
 
@@ -12,8 +13,8 @@ namespace frame
 class MainFrame;
 }
 
-// A document window: one page as plain text; its caption is its file's full path or the
-// untitled name.
+// A document window: shows one page as plain text; its caption follows the page's path (the
+// file's full path or the untitled name).
 class frmDocument : public QWidget
 {
     Q_OBJECT
@@ -21,12 +22,8 @@ public:
     frmDocument(Module1& module, QWidget* parent = nullptr);
 
     DocumentTextEdit* txtText = nullptr;
-    // How Save writes the page: as its file was, code page 932 for a new page.
-    documents::PageFormat pageFormat;
-    // The file as it was read or last saved; not known for a page that was never a file.
-    platform::FileStamp diskStamp;
-    // A change on disk the user has already been told about.
-    platform::FileStamp toldStamp;
+    // The page shown, owned by the window's view.
+    pages::PageModel& page() const { return *txtText->page(); }
 
     static QFont documentFont();
     // Like a new MDI child on other systems: three quarters of the frame's client area.
@@ -44,11 +41,10 @@ private:
 namespace documents
 {
 
-inline const QString UntitledName = QStringLiteral("新規作成.htm");
-
-// Creates and shows a document window (it becomes the active child), sets its caption and
-// fills it with the text; the text counts as unchanged.
-frmDocument* CreateDocumentWindow(frame::MainFrame& main, const QString& caption,
-                                  const QString& text);
+// Creates and shows a document window (it becomes the active child) for a new page at path
+// (a full path or UntitledName), fills it with the text, which counts as unchanged, and lists
+// the page among the open ones. The features that attach themselves to pages and windows hear
+// of both.
+frmDocument* CreateDocumentWindow(frame::MainFrame& main, const QString& path, const QString& text);
 
 } // namespace documents

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "gui/frame/DocumentWindows.h"
+#include "text/pages/OpenPages.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -18,4 +21,8 @@ struct Module1 {
     // The text area remembered by the search and Table Maker commands. Its window may be
     // closed at any time; the QPointer then reads as none.
     QPointer<QWidget> TargetText;
+    // Every open page, and the news of new ones.
+    pages::OpenPages Pages;
+    // The news of new document windows.
+    frame::DocumentWindows Windows;
 };

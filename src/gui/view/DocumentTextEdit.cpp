@@ -2,6 +2,7 @@
 #include "gui/view/DocumentTextEdit.h"
 
 #include "gui/view/DocumentTextAccessible.h"
+#include "text/pages/PageModel.h"
 #include "text/view/RowGeometry.h"
 #include "text/view/TextColouring.h"
 
@@ -96,8 +97,10 @@ QString withPlainLineEnds(QString text)
 
 } // namespace
 
-DocumentTextEdit::DocumentTextEdit(QWidget* parent) : QAbstractScrollArea(parent)
+DocumentTextEdit::DocumentTextEdit(QWidget* parent, pages::PageModel* page)
+    : QAbstractScrollArea(parent), m_page(page ? page : new pages::PageModel)
 {
+    m_page->setParent(this);
     setObjectName(QStringLiteral("txtText"));
     setAttribute(Qt::WA_InputMethodEnabled);
     setInputMethodHints(Qt::ImhMultiLine);
@@ -106,9 +109,8 @@ DocumentTextEdit::DocumentTextEdit(QWidget* parent) : QAbstractScrollArea(parent
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    m_doc = new QTextDocument(this);
+    m_doc = m_page->document();
     m_geometry = std::make_unique<RowGeometry>(m_doc);
-    m_doc->setUndoRedoEnabled(true);
     // Before anyone else hears of a change, the kept text of a block is stale.
     connect(m_doc, &QTextDocument::contentsChange, this, [this] { m_geometry->forgetText(); });
     m_margin = qRound(m_doc->documentMargin());
@@ -121,8 +123,9 @@ DocumentTextEdit::DocumentTextEdit(QWidget* parent) : QAbstractScrollArea(parent
 
 DocumentTextEdit::~DocumentTextEdit()
 {
-    // The layout calls back into this view: the document goes first.
-    delete m_doc;
+    // The layout calls back into this view: the page and its document go first.
+    delete m_page;
+    m_page = nullptr;
     m_doc = nullptr;
 }
 
@@ -198,35 +201,6 @@ void DocumentTextEdit::insertFromClipboard(bool selection)
     const QTextCursor old = m_cursor;
     m_cursor.insertText(text);
     cursorChanged(old);
-}
-
-// Typed text goes in inside an edit block, where Qt does not re-analyse the whole line for
-// the caret's x (the view keeps its own). Qt merges consecutive typed inserts into one undo
-// step but never two edit blocks, so a block joins the previous one exactly where Qt would
-// have merged: the last edit was text typed as a block, it ends at the caret, nothing changed
-// since and the document is modified. Where Qt would start a new step anyway the block is a
-// new one; where it cannot be told, the text goes in as a plain insert, as Qt's edits do.
-void DocumentTextEdit::typeText(const QString& text)
-{
-    const int revision = m_doc->revision();
-    const bool modified = m_doc->isModified();
-    const bool afterTyping = revision == m_typed.revision;
-    const bool merges = afterTyping && modified && m_cursor.position() == m_typed.end;
-    const bool newStep = !modified || !m_doc->isUndoAvailable() ||
-                         revision == m_notInsertRevision || (afterTyping && !merges);
-    if (m_cursor.hasSelection() || !m_doc->isUndoRedoEnabled() ||
-        !(newStep || (merges && m_typed.block))) {
-        m_cursor.insertText(text);
-        m_typed = {m_doc->revision(), m_cursor.position(), false};
-        return;
-    }
-    if (merges)
-        m_cursor.joinPreviousEditBlock();
-    else
-        m_cursor.beginEditBlock();
-    m_cursor.insertText(text);
-    m_cursor.endEditBlock();
-    m_typed = {m_doc->revision(), m_cursor.position(), true};
 }
 
 void DocumentTextEdit::selectAll()
@@ -813,7 +787,7 @@ void DocumentTextEdit::keyPressEvent(QKeyEvent* event)
         const int revision = m_doc->revision();
         m_cursor.deletePreviousChar();
         if (m_doc->revision() != revision)
-            m_notInsertRevision = m_doc->revision();
+            m_page->endTypingStep();
         cursorChanged(old);
     } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
         if (!m_cursor.hasSelection())
@@ -832,12 +806,12 @@ void DocumentTextEdit::keyPressEvent(QKeyEvent* event)
         else
             m_cursor.deleteChar();
         if (m_doc->revision() != revision)
-            m_notInsertRevision = m_doc->revision();
+            m_page->endTypingStep();
         cursorChanged(old);
     } else if (handleMoveKey(event)) {
         selectionToPrimary();
     } else if (typedText(event)) {
-        typeText(event->text());
+        m_page->typeText(m_cursor, event->text());
         cursorChanged(old);
     } else {
         event->ignore();

@@ -14,6 +14,10 @@
 class QMenu;
 class TextColouring;
 class QTextDocument;
+namespace pages
+{
+class PageModel;
+}
 
 // The document's text area: a plain-text editor over a QTextDocument whose lines never wrap.
 // It lays out only the part of a line that is on screen; where its text stands comes from
@@ -23,9 +27,11 @@ class DocumentTextEdit : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
-    explicit DocumentTextEdit(QWidget* parent);
+    // Shows the page and owns it from now on; without one, a new untitled page of its own.
+    explicit DocumentTextEdit(QWidget* parent, pages::PageModel* page = nullptr);
     ~DocumentTextEdit() override;
 
+    pages::PageModel* page() const { return m_page; }
     QTextDocument* document() const { return m_doc; }
     QTextCursor textCursor() const { return m_cursor; }
     void setTextCursor(const QTextCursor& cursor);
@@ -105,7 +111,6 @@ private:
     void moveInRow(bool toEnd, QTextCursor::MoveMode mode);
     bool handleMoveKey(QKeyEvent* event);
     void insertFromClipboard(bool selection);
-    void typeText(const QString& text);
     void restartBlink();
     void tellAccessibility(int from, int charsRemoved, int charsAdded);
     void selectionToPrimary();
@@ -115,6 +120,7 @@ private:
     void extendSelection(const QPoint& viewportPoint);
     QMenu* createContextMenu();
 
+    pages::PageModel* m_page = nullptr;
     QTextDocument* m_doc = nullptr;
     QTextCursor m_cursor;
     int m_lineHeight = 1;
@@ -124,15 +130,6 @@ private:
     int m_rows = 1; // rows when the document last changed
     std::unique_ptr<RowGeometry> m_geometry;
     qreal m_desiredX = -1;
-    // The last text typed: the document's revision after it, where it ended, and whether it
-    // went in as an edit block. And the revision after the last key that removed text or
-    // broke a line.
-    struct Typed {
-        int revision = -1;
-        int end = -1;
-        bool block = false;
-    } m_typed;
-    int m_notInsertRevision = -1;
     bool m_caretOn = false;
     bool m_selecting = false;
     bool m_mayDrag = false; // pressed inside the selection: a drag may follow
