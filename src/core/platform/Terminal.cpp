@@ -62,8 +62,8 @@ QByteArray ToCodeSet(const QString& text, QByteArrayView codeSet)
             continue;
         }
         char buffer[16];
-        const int n = converter->convert(utf8.constData(), size_t(utf8.size()), buffer,
-                                         sizeof buffer);
+        const int n =
+            converter->convert(utf8.constData(), size_t(utf8.size()), buffer, sizeof buffer);
         if (n < 0)
             out += '?';
         else
