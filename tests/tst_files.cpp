@@ -61,7 +61,11 @@ private slots:
     void startupFile();
     void badFilesOpenNothing_data();
     void badFilesOpenNothing();
-    void startupNameNotUtf8();
+    void nameNotUtf8_data();
+    void nameNotUtf8();
+    void nameNotUtf8Refused_data();
+    void nameNotUtf8Refused();
+    void dialogNameWithoutItsFile();
     void fileDialogTypesFromNamesOnly();
 
     void openPagesAreListedAndAnnounced();
@@ -667,27 +671,99 @@ void TestFiles::badFilesOpenNothing()
     }
 }
 
-void TestFiles::startupNameNotUtf8()
+void TestFiles::nameNotUtf8_data()
 {
-    // "bad\xFF.htm" beside "bad\uFFFD.htm", the name Qt would make of it.
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("fromDialog"); // as Qt's file dialog names it, U+FFFD for bad bytes
+
+    QTest::newRow("日本 in EUC-JP, command line") << QByteArray("\xc6\xfc\xcb\xdc.htm") << false;
+    QTest::newRow("日本 in code page 932, command line")
+        << QByteArray("\x93\xfa\x96\x7b.htm") << false;
+    QTest::newRow("UTF-8 and one bad byte, command line")
+        << QByteArray("\xe6\x97\xa5\xff\xe6\x9c\xac.htm") << false;
+    QTest::newRow("UTF-8 cut short, command line") << QByteArray("\xe6\x97.htm") << false;
+    QTest::newRow("日本 in EUC-JP, file dialog") << QByteArray("\xc6\xfc\xcb\xdc.htm") << true;
+    QTest::newRow("UTF-8 and one bad byte, file dialog")
+        << QByteArray("\xe6\x97\xa5\xff\xe6\x9c\xac.htm") << true;
+}
+
+void TestFiles::nameNotUtf8()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, fromDialog);
+    // The real file; from the command line, beside the one named by the text Qt would make of
+    // the name (from the dialog, such a file would be the one chosen).
     const QByteArray folder = QFile::encodeName(g_dir->path());
-    const QByteArray badName = folder + "/bad\xff.htm";
-    const QString twin = tempPath(QStringLiteral("bad\uFFFD.htm"));
-    writeFile(QStringLiteral("bad\uFFFD.htm"), "twin\r\n");
-    const int fd = ::open(badName.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    const QByteArray real = folder + '/' + name;
+    const QString lossy = tempPath(QString::fromUtf8(name));
+    if (!fromDialog)
+        writeFile(QString::fromUtf8(name), "twin\r\n");
+    const int fd = ::open(real.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     QVERIFY(fd >= 0);
     QCOMPARE(write(fd, "real\r\n", 6), 6);
     ::close(fd);
 
-    const QString commandLine = ParseCommandLine({"quillmere", badName}, false).files.value(0);
-    QVERIFY(commandLine != twin);
-    MainFixture f(commandLine);
-    QCOMPARE(f.module.CurrentPath, commandLine);
-    QCOMPARE(f.children().size(), 0);
+    // Decoded with its bad bytes kept, the name encodes back to the same bytes.
+    const QString kept = platform::DecodeFileName(real);
+    QCOMPARE(platform::EncodeFileName(kept).value_or(QByteArray()), real);
+    std::optional<MainFixture> f;
+    if (fromDialog) {
+        f.emplace(QStringLiteral("none"));
+        dialogs().chooseFile(lossy);
+        f->trigger("mnuFileOpen");
+    } else {
+        const QString commandLine = ParseCommandLine({"quillmere", real}, false).files.value(0);
+        QCOMPARE(commandLine, kept);
+        f.emplace(commandLine);
+    }
+    QCOMPARE(f->children().size(), 1);
+    QCOMPARE(f->activeChild()->windowTitle(), kept);
+    QCOMPARE(activeArea(*f).text(), QStringLiteral("real\r\n"));
     QVERIFY(dialogs().messages().isEmpty());
-    QCOMPARE(readBytes(twin), QByteArray("twin\r\n"));
+
+    // Save-over writes that file, never the other one; Qt cannot name it, the system reads it.
+    activeArea(*f).setSelectedText(QStringLiteral("日本"));
+    f->trigger("mnuFileSaveOver");
+    QVERIFY(dialogs().messages().isEmpty());
+    const int in = ::open(real.constData(), O_RDONLY);
+    QVERIFY(in >= 0);
+    char buffer[64];
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    ::close(in);
+    QCOMPARE(QByteArray(buffer, int(n)), QByteArray("\x93\xfa\x96\x7breal\r\n"));
+    QCOMPARE(QFileInfo::exists(lossy), !fromDialog);
+    if (!fromDialog)
+        QCOMPARE(readBytes(lossy), QByteArray("twin\r\n"));
     // Qt cannot name it to remove it with the folder.
-    QCOMPARE(::unlink(badName.constData()), 0);
+    QCOMPARE(::unlink(real.constData()), 0);
+}
+
+void TestFiles::nameNotUtf8Refused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a lone surrogate that is no kept byte")
+        << QStringLiteral("/tmp/a") + QChar(0xd800) + QStringLiteral(".htm");
+    QTest::newRow("kept C3 A9 that would read as é")
+        << QStringLiteral("/tmp/") + QChar(0xdcc3) + QChar(0xdca9) + QStringLiteral(".htm");
+    QTest::newRow("a NUL") << QStringLiteral("/tmp/a") + QChar(0) + QStringLiteral(".htm");
+}
+
+void TestFiles::nameNotUtf8Refused()
+{
+    QFETCH(QString, name);
+    QVERIFY(!platform::EncodeFileName(name));
+}
+
+void TestFiles::dialogNameWithoutItsFile()
+{
+    // U+FFFD where no file of the folder has bytes that are not UTF-8: said, not silent.
+    MainFixture f(QStringLiteral("none"));
+    dialogs().chooseFile(tempPath(QStringLiteral("\uFFFD\uFFFD.htm")));
+    dialogs().expectMessage();
+    f.trigger("mnuFileOpen");
+    QCOMPARE(f.children().size(), 0);
+    QCOMPARE(dialogs().messages().size(), 1);
+    QVERIFY(dialogs().messages().constFirst().contains(QLatin1String("UTF-8")));
 }
 
 void TestFiles::fileDialogTypesFromNamesOnly()

@@ -7,6 +7,7 @@
 #include "core/documents/RecentFiles.h"
 #include "core/pages/DocumentFile.h"
 #include "core/platform/Files.h"
+#include "core/platform/Terminal.h"
 #include "gui/app/FileDrop.h"
 #include "gui/app/SingleInstance.h"
 #include "gui/documents/FileCommands.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -42,6 +44,10 @@ private slots:
 
     void commandLine_data();
     void commandLine();
+    void terminalCodeSet_data();
+    void terminalCodeSet();
+    void terminalUnderEucJpLocale_data();
+    void terminalUnderEucJpLocale();
     void dotDotFollowsTheSystem();
 
     void secondStartHandsOver();
@@ -198,6 +204,99 @@ void TestOpening::commandLine_data()
         << QStringLiteral("quillmere: unknown option -dash.htm\n");
     QTest::newRow("a value given to an option")
         << none << ByteLists{"--version=2"} << false << 2 << noWindow << 0 << usage;
+    QTest::newRow("--help=foo in the program's words")
+        << none << ByteLists{"--help=foo"} << false << 2 << noWindow << 0
+        << QStringLiteral("quillmere: --help takes no value: --help=foo\n");
+    QTest::newRow("--help=foo in Japanese")
+        << none << ByteLists{"--help=foo"} << true << 2 << noWindow << 0
+        << QStringLiteral("quillmere: --help には値を付けられません: --help=foo\n");
+}
+
+void TestOpening::terminalCodeSet_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("codeSet");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("EUC-JP") << QStringLiteral("使い方〜") << QByteArray("EUC-JP")
+                            << QByteArray("\xbb\xc8\xa4\xa4\xca\xfd\xa1\xc1");
+    QTest::newRow("Shift_JIS") << QStringLiteral("日本") << QByteArray("SHIFT_JIS")
+                               << QByteArray("\x93\xfa\x96\x7b");
+    QTest::newRow("what EUC-JP cannot hold")
+        << QStringLiteral("a€😀b") << QByteArray("EUC-JP") << QByteArray("a??b");
+    QTest::newRow("a kept byte is the name's own byte")
+        << platform::DecodeFileName("-\xc6\xfc.htm") << QByteArray("EUC-JP")
+        << QByteArray("-\xc6\xfc.htm");
+    QTest::newRow("UTF-8") << QStringLiteral("日本😀") << QByteArray("UTF-8")
+                           << QStringLiteral("日本😀").toUtf8();
+    QTest::newRow("the C locale's ASCII: the user's own UTF-8")
+        << QStringLiteral("-日本") << QByteArray("ANSI_X3.4-1968")
+        << QStringLiteral("-日本").toUtf8();
+    QTest::newRow("a lone surrogate")
+        << QString(QChar(0xd800)) << QByteArray("UTF-8") << QByteArray("?");
+}
+
+void TestOpening::terminalCodeSet()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, codeSet);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(platform::ToCodeSet(text, codeSet).toHex(' '), bytes.toHex(' '));
+}
+
+void TestOpening::terminalUnderEucJpLocale_data()
+{
+    QTest::addColumn<ByteLists>("arguments");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("--help") << ByteLists{"--help"} << 0;
+    QTest::newRow("--version") << ByteLists{"--version"} << 0;
+    QTest::newRow("--help=foo") << ByteLists{"--help=foo"} << 2;
+    QTest::newRow("an unknown option, 日 in EUC-JP") << ByteLists{"-x\xc6\xfc"} << 2;
+}
+
+void TestOpening::terminalUnderEucJpLocale()
+{
+    QFETCH(ByteLists, arguments);
+    QFETCH(int, exitCode);
+    // The locale, made where the test can: no system locale needs to be installed.
+    static QTemporaryDir locales;
+    const QString eucJp = locales.filePath(QStringLiteral("ja_JP.eucJP"));
+    if (!QFileInfo::exists(eucJp)) {
+        QProcess localedef;
+        localedef.start(QStringLiteral("localedef"),
+                        {QStringLiteral("-i"), QStringLiteral("ja_JP"), QStringLiteral("-f"),
+                         QStringLiteral("EUC-JP"), eucJp});
+        QVERIFY2(localedef.waitForFinished(60000) && localedef.exitCode() == 0,
+                 "localedef could not make ja_JP.eucJP (Debian's locales package)");
+    }
+    const CommandLine line = ParseCommandLine(QByteArrayList{"quillmere"} + arguments, true);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("LANGUAGE"));
+    env.remove(QStringLiteral("LC_MESSAGES"));
+    env.insert(QStringLiteral("LOCPATH"), locales.path());
+    env.insert(QStringLiteral("LANG"), QStringLiteral("ja_JP.eucJP"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("ja_JP.eucJP"));
+    program.setProcessEnvironment(env);
+    // The word's own bytes, through printf: QProcess would pass its text as UTF-8.
+    QString escaped;
+    for (const char b : arguments.value(0))
+        escaped += b > ' ' && b < 0x7f && b != '\\' ? QString(QLatin1Char(b))
+                                                    : QString::asprintf("\\0%03o", uchar(b));
+    program.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf '%b' \"$1\")\""),
+                   QStringLiteral(QM_PROGRAM), escaped});
+    QVERIFY(program.waitForFinished());
+    QCOMPARE(program.exitCode(), exitCode);
+    const QByteArray out = program.readAllStandardOutput();
+    const QByteArray err = program.readAllStandardError();
+    QCOMPARE(out.toHex(' '), platform::ToCodeSet(line.out, "EUC-JP").toHex(' '));
+    QCOMPARE(err.toHex(' '), platform::ToCodeSet(line.err, "EUC-JP").toHex(' '));
+    QVERIFY(!(out + err).isEmpty());
+    QVERIFY(!(out + err).contains('?'));
 }
 
 void TestOpening::commandLine()

@@ -20,6 +20,7 @@ struct Texts {
     const char* usage;
     const char* version;
     const char* unknownOption; // %1: the option as given
+    const char* noValue;       // %1: the option, %2: the word as given
 };
 
 constexpr Texts English{
@@ -36,6 +37,7 @@ constexpr Texts English{
     "Quillmere %1\n"
     "Licence GPL-3.0-or-later: free software, with NO WARRANTY to the extent permitted by law.\n",
     "quillmere: unknown option %1\n",
+    "quillmere: %1 takes no value: %2\n",
 };
 
 constexpr Texts Japanese{
@@ -53,6 +55,7 @@ constexpr Texts Japanese{
     "Quillmere バージョン %1\n"
     "ライセンス GPL-3.0-or-later: フリー ソフトウェアです。法律の許す限り、無保証です。\n",
     "quillmere: 不明なオプションです: %1\n",
+    "quillmere: %1 には値を付けられません: %2\n",
 };
 
 QString versionNumber()
@@ -159,7 +162,22 @@ CommandLine ParseCommandLine(const QByteArrayList& arguments, bool japanese)
             }
             line.err = QString::fromUtf8(texts.unknownOption).arg(given);
         } else {
-            line.err = QStringLiteral("quillmere: ") + parser.errorText() + QLatin1Char('\n');
+            // Qt's only other complaint is a value given to an option that takes none.
+            QString given;
+            QString option;
+            for (const QString& word : words.mid(1)) {
+                if (word == QLatin1String("--"))
+                    break;
+                const QString name = word.section(QLatin1Char('='), 0, 0);
+                if (word.contains(QLatin1Char('=')) && known.contains(name)) {
+                    given = word;
+                    option = name;
+                    break;
+                }
+            }
+            line.err = given.isEmpty()
+                           ? QStringLiteral("quillmere: ") + parser.errorText() + QLatin1Char('\n')
+                           : QString::fromUtf8(texts.noValue).arg(option, given);
         }
         line.err += QString::fromUtf8(texts.usage);
         return line;

@@ -44,7 +44,9 @@ QStringList RecentFiles()
 
 void AddRecentFile(const QString& path)
 {
-    if (!path.startsWith(QLatin1Char('/')) || !platform::EncodeFileName(path))
+    // The settings file holds UTF-8: a name with kept bytes would come back as another one.
+    if (!path.startsWith(QLatin1Char('/')) || !path.isValidUtf16() ||
+        !platform::EncodeFileName(path))
         return;
     QStringList files = RecentFiles();
     files.removeAll(path);

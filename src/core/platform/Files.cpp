@@ -610,14 +610,61 @@ bool sameStatus(const FileStamp& a, const FileStamp& b)
 
 std::optional<QByteArray> EncodeFileName(const QString& name)
 {
-    if (name.contains(QChar(u'\0')) || !name.isValidUtf16())
+    if (name.contains(QChar(u'\0')))
         return std::nullopt;
-    return name.toUtf8();
+    if (name.isValidUtf16())
+        return name.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(name.size() * 3);
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            bytes += name.sliced(i++, 2).toUtf8();
+        } else if (c >= 0xDC80 && c <= 0xDCFF) {
+            bytes += char(c - 0xDC00); // a byte kept from a name that was not UTF-8
+        } else if (QChar::isSurrogate(c)) {
+            return std::nullopt;
+        } else {
+            bytes += QStringView(&c, 1).toUtf8();
+        }
+    }
+    // Kept bytes that now read as UTF-8 (an edit joined them) would name another file.
+    if (DecodeFileName(bytes) != name)
+        return std::nullopt;
+    return bytes;
 }
 
 QString DecodeFileName(QByteArrayView name)
 {
     return DecodeUtf8(name);
+}
+
+QString NameBehindReplacement(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString last = path.mid(slash + 1);
+    if (slash < 0 || !last.contains(QChar::ReplacementCharacter))
+        return {};
+    const QString folder = path.left(slash);
+    const std::optional<QByteArray> folderBytes =
+        EncodeFileName(folder.isEmpty() ? QStringLiteral("/") : folder);
+    if (!folderBytes)
+        return {};
+    DIR* dir = ::opendir(folderBytes->constData());
+    if (!dir)
+        return {};
+    QString found;
+    int matches = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        // As Qt names it: its UTF-8 decoder makes U+FFFD of bytes that are not UTF-8.
+        if (!name.isValidUtf8() && QString::fromUtf8(name) == last) {
+            found = folder + QLatin1Char('/') + DecodeFileName(name);
+            ++matches;
+        }
+    }
+    ::closedir(dir);
+    return matches == 1 ? found : QString();
 }
 
 namespace

@@ -16,13 +16,20 @@ class QFile;
 namespace platform
 {
 
-// The bytes the system takes for a file name; nothing when the text cannot name a file
-// exactly (a NUL, or a lone surrogate kept from a name that was not valid UTF-8).
+// The bytes the system takes for a file name, the bytes kept by DecodeFileName among them;
+// nothing when the text cannot name a file exactly (a NUL, a lone surrogate that is no kept
+// byte, or kept bytes that would read as UTF-8 together).
 std::optional<QByteArray> EncodeFileName(const QString& name);
 
 // A file name given as bytes, as text: UTF-8, with each byte that is not part of valid UTF-8
-// kept as the lone surrogate U+DC00 + byte. Such a name opens no file, never another one.
+// kept as the lone surrogate U+DC00 + byte, so that EncodeFileName gives the same bytes back
+// (日本 in EUC-JP, C6 FC CB DC, opens as itself).
 QString DecodeFileName(QByteArrayView name);
+
+// Qt's file dialog names a file whose name is not UTF-8 with U+FFFD for its bad bytes, which
+// names no file. The name with those bytes kept, when exactly one file of the folder is named
+// so by Qt; otherwise nothing.
+QString NameBehindReplacement(const QString& path);
 
 // The folder of the program's own state: $XDG_STATE_HOME/Quillmere, by default
 // ~/.local/state/Quillmere. Not created here.

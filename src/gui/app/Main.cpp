@@ -3,6 +3,7 @@
 
 #include "core/app/CommandLine.h"
 #include "core/documents/DocumentFonts.h"
+#include "core/platform/Terminal.h"
 #include "gui/app/SingleInstance.h"
 #include "gui/app/frmMain.h"
 #include "gui/documents/FileCommands.h"
@@ -38,7 +39,7 @@ int Main(QApplication& app, const CommandLine& line)
 
     // Without a Japanese fixed-width face the columns of a page no longer line up.
     if (documents::PickDocumentFamily(QFontDatabase::families()).isEmpty())
-        std::fprintf(stderr, "%s\n", documents::MissingFontAdvice.toLocal8Bit().constData());
+        platform::PrintToTerminal(stderr, documents::MissingFontAdvice + QLatin1Char('\n'));
 
     Module1 module;
     frmMain main(module, line.files);

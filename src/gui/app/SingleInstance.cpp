@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/app/SingleInstance.h"
 
+#include "core/platform/Terminal.h"
+
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -177,8 +179,9 @@ bool SingleInstance::listen()
     // The lock is ours, so a socket left there is a crashed program's.
     QLocalServer::removeServer(m_socketPath);
     if (!m_server->listen(m_socketPath)) {
-        std::fprintf(stderr, "quillmere: %s: %s\n", qPrintable(m_socketPath),
-                     qPrintable(m_server->errorString()));
+        platform::PrintToTerminal(stderr, QStringLiteral("quillmere: ") + m_socketPath +
+                                              QStringLiteral(": ") + m_server->errorString() +
+                                              QLatin1Char('\n'));
         delete m_server;
         m_server = nullptr;
         return false;

@@ -3,6 +3,7 @@
 #include "core/app/CommandLine.h"
 #include "core/platform/AppTitle.h"
 #include "core/platform/FatalSignals.h"
+#include "core/platform/Terminal.h"
 #include "gui/platform/Pictures.h"
 
 #include <QApplication>
@@ -13,14 +14,16 @@ int main(int argc, char* argv[])
 {
     // A crash or abort says where it happened, on stderr.
     platform::InstallFatalSignalHandler();
+    // The locale's code set, for what goes to the terminal.
+    platform::LocaleCodeSet();
     // The bytes themselves, before any display is opened: --help works without one.
     QByteArrayList arguments;
     for (int i = 0; i < argc; ++i)
         arguments += QByteArray(argv[i]);
     const CommandLine line = ParseCommandLine(arguments, UserReadsJapanese());
     if (!line.run) {
-        std::fputs(line.out.toUtf8().constData(), stdout);
-        std::fputs(line.err.toUtf8().constData(), stderr);
+        platform::PrintToTerminal(stdout, line.out);
+        platform::PrintToTerminal(stderr, line.err);
         return line.exitCode;
     }
     // Qt sees no arguments: it would take its own options (-style, ...) even after "--", and

@@ -30,9 +30,19 @@ frmDocument* documentOf(QMdiSubWindow* child)
 }
 
 // Reads the whole file, then decides; the window is made only after a good read.
-void openPath(frame::MainFrame& main, const QString& path)
+void openPath(frame::MainFrame& main, const QString& dialogPath)
 {
-    const DocumentRead read = ReadDocumentFile(path);
+    QString path = dialogPath;
+    DocumentRead read = ReadDocumentFile(path);
+    if (read.result == ReadResult::Unreadable && path.contains(QChar::ReplacementCharacter) &&
+        !platform::StampFile(path).known) {
+        path = platform::NameBehindReplacement(path);
+        if (path.isEmpty()) {
+            platform::MsgBox(main.dialogOwner(), NameNotUtf8Message(dialogPath));
+            return;
+        }
+        read = ReadDocumentFile(path);
+    }
     if (read.result == ReadResult::TooLarge)
         platform::MsgBox(main.dialogOwner(), TooLargeMessage);
     if (read.result != ReadResult::Read)
@@ -124,6 +134,11 @@ void reload(frame::MainFrame& main, frmDocument* doc)
 }
 
 } // namespace
+
+QString NameNotUtf8Message(const QString& path)
+{
+    return QStringLiteral("ファイル名が UTF-8 ではないため、開けません。\r\n") + path;
+}
 
 QString SaveFailedMessage(const QString& path, const platform::SaveReport& report)
 {

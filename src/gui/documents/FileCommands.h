@@ -22,6 +22,9 @@ inline const QString DocumentFilter =
     QStringLiteral("HTMLﾌｧｲﾙ (.htm)|*.htm*|すべてのﾌｧｲﾙ (*.*)|*.*");
 inline const QString TooLargeMessage =
     QStringLiteral("ﾌｧｲﾙｻｲｽﾞが120Kﾊﾞｲﾄ以上あるため、開けません!");
+// A name Qt's file dialog gave with U+FFFD for bytes that are not UTF-8, when no one file of
+// the folder has such bytes there.
+QString NameNotUtf8Message(const QString& path);
 // Why the save failed, in the user's words; and where the old bytes are when they could not be
 // put back.
 QString SaveFailedMessage(const QString& path, const platform::SaveReport& report);
