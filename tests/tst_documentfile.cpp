@@ -234,6 +234,7 @@ private slots:
     void onlyOwnTemporariesRemoved();
     void savesWhereCallsAreRefused_data();
     void savesWhereCallsAreRefused();
+    void savesOnFatThroughFuse();
     void syncsAroundTheRename();
     void folderDefaultAclNotAdded();
     void backupWhereItCanBeWritten_data();
@@ -1794,6 +1795,44 @@ void TestDocumentFile::savesWhereCallsAreRefused()
     }
     QStringList expected{QStringLiteral("page.htm")};
     QCOMPARE(listing(top.path()), expected);
+}
+
+void TestDocumentFile::savesOnFatThroughFuse()
+{
+    const QString fusefat = QStandardPaths::findExecutable(QStringLiteral("fusefat"));
+    const QString mkfs = QStandardPaths::findExecutable(
+        QStringLiteral("mkfs.vfat"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    if (fusefat.isEmpty() || mkfs.isEmpty() || !QFileInfo::exists(QStringLiteral("/dev/fuse")))
+        QSKIP("no FAT file system through FUSE here (fusefat, dosfstools, /dev/fuse)");
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QString image = top.filePath(QStringLiteral("stick.img"));
+    const QString stick = top.filePath(QStringLiteral("stick"));
+    QVERIFY(QDir().mkpath(stick));
+    QFile file(image);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(4 * 1024 * 1024));
+    file.close();
+    QCOMPARE(QProcess::execute(mkfs, {QStringLiteral("-n"), QStringLiteral("STICK"), image}), 0);
+    if (QProcess::execute(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), image, stick}) !=
+        0)
+        QSKIP("cannot mount through FUSE here");
+    const auto unmount = qScopeGuard([&] {
+        QProcess::execute(QStringLiteral("fusermount"), {QStringLiteral("-u"), stick});
+    });
+
+    // A new page, then over it: a FAT file system has no modes, and this one no chmod at all.
+    const QString path = stick + QStringLiteral("/page.htm");
+    QStringList expected = listing(stick); // fusefat lists the volume's label as a file
+    expected += QStringLiteral("page.htm");
+    expected.sort();
+    for (const QByteArray& bytes :
+         {QByteArray("<P>new \x95\x5c</P>\r\n"), QByteArray("<P>again</P>\r\n")}) {
+        platform::SaveReport report;
+        QVERIFY2(platform::SaveFileBytes(path, bytes, &report), qPrintable(fileHex(path)));
+        QCOMPARE(fileHex(path), hex(bytes));
+        QCOMPARE(platform::CompareWithDisk(report.stamp, path), platform::DiskChange::Same);
+    }
+    QCOMPARE(listing(stick), expected);
 }
 
 void TestDocumentFile::syncsAroundTheRename()

@@ -233,10 +233,11 @@ mode_t readUmask()
 const mode_t StartUmask = readUmask();
 
 // Gives a new file of ours its mode. A file system that keeps no modes (FAT, some FUSE file
-// systems) refuses even the file's owner: the file then keeps the mode it was given there.
+// systems) refuses even the file's owner, or has no such call: the file then keeps the mode it
+// was given there.
 bool setModeOfOwnFile(int fd, mode_t mode)
 {
-    return ::fchmod(fd, mode) == 0 || errno == EPERM || errno == ENOTSUP;
+    return ::fchmod(fd, mode) == 0 || errno == EPERM || errno == ENOTSUP || errno == ENOSYS;
 }
 
 // Writes a new file beside the target and renames it over the target.
