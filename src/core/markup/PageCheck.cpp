@@ -28,6 +28,8 @@ namespace
 struct TidyInput {
     QByteArray utf8;
     QList<int> lineStarts; // the page's position of each line's first character
+    QList<int> lineEnds;   // and of its line end (or the end of the text)
+    QList<int> pairs;      // where a surrogate pair starts: two positions, one column
 };
 
 TidyInput tidyInput(const QString& text, const QByteArray& prefix)
@@ -41,6 +43,7 @@ TidyInput tidyInput(const QString& text, const QByteArray& prefix)
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
         if (c == u'\r' || c == u'\n') {
+            in.lineEnds.append(int(i));
             if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
                 ++i;
             in.utf8 += '\n';
@@ -48,9 +51,11 @@ TidyInput tidyInput(const QString& text, const QByteArray& prefix)
             continue;
         }
         char32_t u = c;
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
+        if (QChar::isHighSurrogate(c) && i + 1 < n &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
+            in.pairs.append(int(i));
             u = QChar::surrogateToUcs4(c, text[++i].unicode());
-        else if (QChar::isSurrogate(c))
+        } else if (QChar::isSurrogate(c))
             u = 0xFFFD;
         if (u < 0x80) {
             in.utf8 += char(u);
@@ -70,35 +75,33 @@ TidyInput tidyInput(const QString& text, const QByteArray& prefix)
         buffer[len++] = char(0x80 | (u & 0x3F));
         in.utf8.append(buffer, len);
     }
+    in.lineEnds.append(int(n));
     return in;
-}
-
-bool isLineEnd(QChar c)
-{
-    return c == u'\r' || c == u'\n';
 }
 
 // The page's position of a line and column (both from 1, columns in characters, a surrogate
 // pair one), kept within the line.
-int positionOf(const QString& text, const QList<int>& lineStarts, int line, int column)
+int positionOf(const TidyInput& in, int line, int column)
 {
-    line = std::clamp(line, 1, int(lineStarts.size()));
-    int p = lineStarts[line - 1];
-    for (int c = 1; c < column && p < text.size() && !isLineEnd(text[p]); ++c)
-        p += text[p].isHighSurrogate() && p + 1 < text.size() && text[p + 1].isLowSurrogate() ? 2
-                                                                                              : 1;
-    return p;
+    line = std::clamp(line, 1, int(in.lineStarts.size()));
+    const int start = in.lineStarts[line - 1];
+    const int end = in.lineEnds[line - 1];
+    int p = start + std::max(column, 1) - 1;
+    for (auto pair = std::lower_bound(in.pairs.begin(), in.pairs.end(), start);
+         pair != in.pairs.end() && *pair < p && p < end; ++pair)
+        ++p;
+    return std::min(p, end);
 }
 
-void placeAt(PageProblem& problem, const QString& text, const QList<int>& lineStarts, int position)
+void placeAt(PageProblem& problem, const TidyInput& in, int position)
 {
-    const auto after = std::upper_bound(lineStarts.begin(), lineStarts.end(), position);
-    const int line = int(after - lineStarts.begin());
-    int column = 1;
-    for (int p = lineStarts[line - 1]; p < position; ++column)
-        p += text[p].isHighSurrogate() && p + 1 < position ? 2 : 1;
+    const auto after = std::upper_bound(in.lineStarts.begin(), in.lineStarts.end(), position);
+    const int line = int(after - in.lineStarts.begin());
+    const int start = in.lineStarts[line - 1];
+    const auto pairs = std::lower_bound(in.pairs.begin(), in.pairs.end(), position) -
+                       std::lower_bound(in.pairs.begin(), in.pairs.end(), start);
     problem.line = line;
-    problem.column = column;
+    problem.column = int(position - start - pairs) + 1;
     problem.position = position;
 }
 
@@ -718,7 +721,7 @@ PageCheckResult CheckPage(const QString& text, const QString& folder,
         int column = r.column;
         if (r.line == 1)
             column = std::max(1, column - int(prefix.size()));
-        int position = positionOf(text, input.lineStarts, std::max(r.line, 1), column);
+        int position = positionOf(input, r.line, column);
         const int index = attributeArgument(r.code);
         const Attribute* attribute =
             index >= 0 ? attributeInTag(attributes, position, r.arguments.value(index).toLower())
@@ -750,7 +753,7 @@ PageCheckResult CheckPage(const QString& text, const QString& folder,
         problems.resize(MaxListedProblems);
     }
     for (PageProblem& p : problems)
-        placeAt(p, text, input.lineStarts, p.position);
+        placeAt(p, input, p.position);
     return result;
 }
 
