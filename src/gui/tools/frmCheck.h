@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/markup/PageCheck.h"
+#include "gui/documents/frmDocument.h"
+
+#include <QDockWidget>
+#include <QFutureWatcher>
+#include <QPointer>
+
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+namespace frame
+{
+class MainFrame;
+}
+
+// The list of a page's problems, kept beside the pages: line, column, kind and message.
+// Enter or a double click on a row brings the page forward with the caret there. The check
+// runs off the window's thread on a copy of the text, so that typing goes on meanwhile.
+class frmCheck : public QDockWidget
+{
+    Q_OBJECT
+public:
+    frmCheck(frame::MainFrame& frame, QWidget* parent);
+    ~frmCheck() override;
+
+    // Checks the page whose text area this is; another widget (or none): the page checked
+    // last, when it is still open. Returns false when there is no page to check.
+    bool CheckPage(QWidget* textWidget);
+    // The page the list is about, or null.
+    frmDocument* page() const { return m_page; }
+    bool busy() const { return m_watcher.isRunning(); }
+
+    QTreeWidget* lstProblems = nullptr;
+    QLabel* lblStatus = nullptr;
+
+signals:
+    // The list shows the result of a check.
+    void checked();
+
+private:
+    void start();
+    void showResult();
+    void lstProblems_ItemActivated(QTreeWidgetItem* item);
+    void pageChanged();
+
+    frame::MainFrame& m_frame;
+    QPointer<frmDocument> m_page;
+    QPointer<frmDocument> m_next; // asked for while a check was running
+    QFutureWatcher<markup::PageCheckResult> m_watcher;
+    QMetaObject::Connection m_changed;
+    bool m_unsaved = false;
+    bool m_stale = false; // the page changed since the list was made
+};
