@@ -58,6 +58,7 @@ private slots:
     void listsTheProblemsAndJumps();
     void commandAgainRefreshesFromAnywhere();
     void unsavedAndClosedPages();
+    void largeTextIsCheckedOffTheWindowThread();
     void noPageNoWindow();
 };
 
@@ -81,8 +82,11 @@ void TestCheck::listsTheProblemsAndJumps()
     QVERIFY(check->lblStatus->text().contains(QStringLiteral("エラー 1 件、警告 1 件")));
     QCOMPARE(TextArea(edit).text(), Page); // checking changed nothing
 
+    // The keyboard is in the list, on the first row: one key more leads there.
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(check->lstProblems));
+    QCOMPARE(check->lstProblems->currentItem(), check->lstProblems->topLevelItem(0));
+
     // Enter on the second row: the page in front, the caret before "<B>".
-    check->lstProblems->setFocus();
     check->lstProblems->setCurrentItem(check->lstProblems->topLevelItem(1));
     QTest::keyClick(check->lstProblems, Qt::Key_Return);
     const int bold = int(Page.indexOf(QStringLiteral("<B>")));
@@ -154,6 +158,34 @@ void TestCheck::unsavedAndClosedPages()
     check->lstProblems->setCurrentItem(check->lstProblems->topLevelItem(0));
     QTest::keyClick(check->lstProblems, Qt::Key_Return);
     QCOMPARE(f.children(), left);
+}
+
+void TestCheck::largeTextIsCheckedOffTheWindowThread()
+{
+    MainFixture f;
+    f.showActive();
+    // More than the program opens (pasted, say), with one problem at its end.
+    QString text = QStringLiteral("<HTML><HEAD><TITLE>x</TITLE></HEAD><BODY>\r\n");
+    while (text.size() < 400000)
+        text += QStringLiteral("<P>みどり町は<B>静かな</B>町です。\r\n");
+    text += QStringLiteral("<P><B>終わり</I>\r\n</BODY></HTML>");
+    f.newDocument(text);
+    DocumentTextEdit* edit = f.activeEdit();
+    QTest::keyClick(edit, Qt::Key_F7, Qt::ShiftModifier);
+    frmCheck* check = checkWindow(f);
+    QVERIFY(check);
+    // The result comes through the event loop: keys are still typed meanwhile.
+    QVERIFY(check->busy());
+    QVERIFY(check->lblStatus->text().contains(QStringLiteral("検査しています")));
+    QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+    typeText(edit, QStringLiteral("あ"));
+    QTRY_VERIFY(!check->busy());
+    // What was checked is the text as it was when asked for; the list says it changed since.
+    QCOMPARE(check->lstProblems->topLevelItemCount(), 1);
+    const int bold = int(text.lastIndexOf(QStringLiteral("<B>")));
+    QCOMPARE(check->lstProblems->topLevelItem(0)->data(0, Qt::UserRole).toInt(), bold);
+    QVERIFY(check->lblStatus->text().contains(QStringLiteral("もう一度検査してください")));
+    QCOMPARE(TextArea(edit).text(), QStringLiteral("あ") + text);
 }
 
 void TestCheck::noPageNoWindow()

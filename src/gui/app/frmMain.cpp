@@ -488,8 +488,12 @@ void frmMain::check_Click()
         }
         return;
     }
-    if (first)
+    if (first) {
         addDockWidget(Qt::BottomDockWidgetArea, m_check);
+        // A few rows, the pages keeping most of the window.
+        resizeDocks({m_check}, {std::max(m_check->minimumSizeHint().height(), height() / 4)},
+                    Qt::Vertical);
+    }
     m_check->show();
 }
 

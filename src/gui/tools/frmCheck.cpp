@@ -7,6 +7,7 @@
 #include "gui/frame/MainFrame.h"
 #include "gui/platform/Fonts.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +23,9 @@ namespace
 {
 
 constexpr int PositionRole = Qt::UserRole;
+constexpr qsizetype SynchronousCharacters = 200000;
+const QString StaleText =
+    QStringLiteral("検査の後でページが変わりました。もう一度検査してください。");
 
 // Where a page's links are looked for: its file's folder; none for a page never saved.
 QString folderOf(const frmDocument* page)
@@ -72,10 +76,12 @@ frmCheck::frmCheck(frame::MainFrame& frame, QWidget* parent) : QDockWidget(paren
     lstProblems->setHeaderLabels({QStringLiteral("行"), QStringLiteral("列"),
                                   QStringLiteral("種類"), QStringLiteral("内容")});
     QHeaderView* header = lstProblems->header();
-    header->setStretchLastSection(true);
+    header->setStretchLastSection(false);
     header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    // A long message scrolls into view rather than end in "…".
+    header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     layout->addWidget(lblStatus);
     layout->addWidget(lstProblems);
     setWidget(body);
@@ -83,7 +89,7 @@ frmCheck::frmCheck(frame::MainFrame& frame, QWidget* parent) : QDockWidget(paren
     // Enter and a double click both activate a row.
     connect(lstProblems, &QTreeWidget::itemActivated, this, &frmCheck::lstProblems_ItemActivated);
     connect(&m_watcher, &QFutureWatcher<markup::PageCheckResult>::finished, this,
-            &frmCheck::showResult);
+            &frmCheck::checkDone);
 }
 
 frmCheck::~frmCheck()
@@ -99,6 +105,7 @@ bool frmCheck::CheckPage(QWidget* textWidget)
         page = m_page;
     if (!page)
         return false;
+    m_focusFrom = QApplication::focusWidget();
     if (m_watcher.isRunning()) {
         m_next = page; // once the running check is done
         return true;
@@ -119,6 +126,13 @@ void frmCheck::start()
     const QString folder = folderOf(m_page);
     const platform::PageEncoding encoding = m_page->pageFormat.encoding;
     m_unsaved = folder.isEmpty();
+    m_stale = false;
+    // A page as large as the program opens is checked in a few milliseconds; a larger text
+    // could keep the window from the keys for a noticeable time.
+    if (text.size() <= SynchronousCharacters) {
+        showResult(markup::CheckPage(text, folder, encoding));
+        return;
+    }
     lblStatus->setText(QStringLiteral("「%1」を検査しています…").arg(pageName(m_page)));
     auto promise = std::make_shared<QPromise<markup::PageCheckResult>>();
     m_watcher.setFuture(promise->future());
@@ -129,7 +143,7 @@ void frmCheck::start()
     });
 }
 
-void frmCheck::showResult()
+void frmCheck::checkDone()
 {
     if (m_next) {
         frmDocument* next = m_next;
@@ -137,14 +151,17 @@ void frmCheck::showResult()
         CheckPage(next->txtText);
         return;
     }
+    showResult(m_watcher.result());
+}
+
+void frmCheck::showResult(const markup::PageCheckResult& result)
+{
     lstProblems->clear();
-    m_stale = false;
     if (!m_page) {
         lblStatus->setText(QStringLiteral("検査したページは閉じられました。"));
         emit checked();
         return;
     }
-    const markup::PageCheckResult result = m_watcher.result();
     const QString name = pageName(m_page);
     switch (result.status) {
     case markup::CheckStatus::NotText:
@@ -195,9 +212,15 @@ void frmCheck::showResult()
     if (m_unsaved)
         status +=
             QStringLiteral("保存していないページなので、リンク先のファイルは確かめていません。");
+    if (m_stale)
+        status += StaleText;
     lblStatus->setText(status);
-    if (!items.isEmpty())
+    if (!items.isEmpty()) {
         lstProblems->setCurrentItem(items.first());
+        // One key more (Enter) to the first problem; not when the user has gone elsewhere.
+        if (QApplication::focusWidget() == m_focusFrom)
+            lstProblems->setFocus(Qt::OtherFocusReason);
+    }
     emit checked();
 }
 
@@ -214,10 +237,9 @@ void frmCheck::lstProblems_ItemActivated(QTreeWidgetItem* item)
 
 void frmCheck::pageChanged()
 {
-    if (m_watcher.isRunning() || m_stale)
+    if (m_stale)
         return;
     m_stale = true;
-    lblStatus->setText(
-        lblStatus->text() +
-        QStringLiteral("検査の後でページが変わりました。もう一度検査してください。"));
+    if (!m_watcher.isRunning())
+        lblStatus->setText(lblStatus->text() + StaleText);
 }

@@ -17,8 +17,9 @@ class MainFrame;
 }
 
 // The list of a page's problems, kept beside the pages: line, column, kind and message.
-// Enter or a double click on a row brings the page forward with the caret there. The check
-// runs off the window's thread on a copy of the text, so that typing goes on meanwhile.
+// Enter or a double click on a row brings the page forward with the caret there. A text larger
+// than the program opens is checked off the window's thread on a copy, so that typing goes on
+// meanwhile.
 class frmCheck : public QDockWidget
 {
     Q_OBJECT
@@ -42,13 +43,15 @@ signals:
 
 private:
     void start();
-    void showResult();
+    void checkDone();
+    void showResult(const markup::PageCheckResult& result);
     void lstProblems_ItemActivated(QTreeWidgetItem* item);
     void pageChanged();
 
     frame::MainFrame& m_frame;
     QPointer<frmDocument> m_page;
-    QPointer<frmDocument> m_next; // asked for while a check was running
+    QPointer<frmDocument> m_next;  // asked for while a check was running
+    QPointer<QWidget> m_focusFrom; // where the keyboard was when the check was asked for
     QFutureWatcher<markup::PageCheckResult> m_watcher;
     QMetaObject::Connection m_changed;
     bool m_unsaved = false;
