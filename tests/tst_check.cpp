@@ -181,7 +181,7 @@ void TestCheck::largeTextIsCheckedOffTheWindowThread()
     typeText(edit, QStringLiteral("あ"));
     QTRY_VERIFY(!check->busy());
     // What was checked is the text as it was when asked for; the list says it changed since.
-    QCOMPARE(check->lstProblems->topLevelItemCount(), 1);
+    QVERIFY2(check->lstProblems->topLevelItemCount() == 1, qPrintable(check->lblStatus->text()));
     const int bold = int(text.lastIndexOf(QStringLiteral("<B>")));
     QCOMPARE(check->lstProblems->topLevelItem(0)->data(0, Qt::UserRole).toInt(), bold);
     QVERIFY(check->lblStatus->text().contains(QStringLiteral("もう一度検査してください")));

@@ -106,7 +106,7 @@ bool frmCheck::CheckPage(QWidget* textWidget)
     if (!page)
         return false;
     m_focusFrom = QApplication::focusWidget();
-    if (m_watcher.isRunning()) {
+    if (m_running) {
         m_next = page; // once the running check is done
         return true;
     }
@@ -134,6 +134,7 @@ void frmCheck::start()
         return;
     }
     lblStatus->setText(QStringLiteral("「%1」を検査しています…").arg(pageName(m_page)));
+    m_running = true;
     auto promise = std::make_shared<QPromise<markup::PageCheckResult>>();
     m_watcher.setFuture(promise->future());
     QThreadPool::globalInstance()->start([promise, text, folder, encoding] {
@@ -145,6 +146,7 @@ void frmCheck::start()
 
 void frmCheck::checkDone()
 {
+    m_running = false;
     if (m_next) {
         frmDocument* next = m_next;
         m_next = nullptr;
@@ -240,6 +242,6 @@ void frmCheck::pageChanged()
     if (m_stale)
         return;
     m_stale = true;
-    if (!m_watcher.isRunning())
+    if (!m_running)
         lblStatus->setText(lblStatus->text() + StaleText);
 }

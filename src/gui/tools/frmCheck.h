@@ -32,7 +32,7 @@ public:
     bool CheckPage(QWidget* textWidget);
     // The page the list is about, or null.
     frmDocument* page() const { return m_page; }
-    bool busy() const { return m_watcher.isRunning(); }
+    bool busy() const { return m_running; }
 
     QTreeWidget* lstProblems = nullptr;
     QLabel* lblStatus = nullptr;
@@ -55,5 +55,6 @@ private:
     QFutureWatcher<markup::PageCheckResult> m_watcher;
     QMetaObject::Connection m_changed;
     bool m_unsaved = false;
-    bool m_stale = false; // the page changed since the list was made
+    bool m_stale = false;   // the page changed since the list was made
+    bool m_running = false; // from the start of a check to its result shown
 };
