@@ -126,7 +126,7 @@ void TestCheck::commandAgainRefreshesFromAnywhere()
     check->lstProblems->setFocus();
     runCheck(f, check->lstProblems);
     QCOMPARE(check->lstProblems->topLevelItemCount(), 1);
-    QCOMPARE(check->page(), qobject_cast<frmDocument*>(f.activeChild()->widget()));
+    QCOMPARE(check->page(), &qobject_cast<frmDocument*>(f.activeChild()->widget())->page());
 
     // With the colour mixer in front (a text area of its own, no page), the page checked last.
     f.trigger("color");

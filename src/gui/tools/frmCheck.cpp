@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPromise>
 #include <QThreadPool>
 #include <QTreeWidget>
@@ -28,26 +29,25 @@ const QString StaleText =
     QStringLiteral("検査の後でページが変わりました。もう一度検査してください。");
 
 // Where a page's links are looked for: its file's folder; none for a page never saved.
-QString folderOf(const frmDocument* page)
+QString folderOf(const pages::PageModel* page)
 {
-    const QString path = page->windowTitle();
-    if (path == documents::UntitledName || !QFileInfo(path).isAbsolute())
+    if (page->isUntitled() || !QFileInfo(page->path()).isAbsolute())
         return {};
-    return QFileInfo(path).absolutePath();
+    return QFileInfo(page->path()).absolutePath();
 }
 
-frmDocument* pageOf(QWidget* widget)
+pages::PageModel* pageOf(QWidget* widget)
 {
     for (QWidget* w = widget; w; w = w->parentWidget()) {
-        if (auto* page = qobject_cast<frmDocument*>(w))
-            return page;
+        if (auto* window = qobject_cast<frmDocument*>(w))
+            return &window->page();
     }
     return nullptr;
 }
 
-QString pageName(const frmDocument* page)
+QString pageName(const pages::PageModel* page)
 {
-    return QFileInfo(page->windowTitle()).fileName();
+    return QFileInfo(page->path()).fileName();
 }
 
 } // namespace
@@ -100,31 +100,36 @@ frmCheck::~frmCheck()
 
 bool frmCheck::CheckPage(QWidget* textWidget)
 {
-    frmDocument* page = pageOf(textWidget);
+    pages::PageModel* page = pageOf(textWidget);
     if (!page)
         page = m_page;
     if (!page)
         return false;
     m_focusFrom = QApplication::focusWidget();
+    check(page);
+    return true;
+}
+
+void frmCheck::check(pages::PageModel* page)
+{
     if (m_running) {
         m_next = page; // once the running check is done
-        return true;
+        return;
     }
     if (page != m_page) {
         disconnect(m_changed);
         m_page = page;
-        m_changed = connect(page->txtText->document(), &QTextDocument::contentsChanged, this,
+        m_changed = connect(page->document(), &QTextDocument::contentsChanged, this,
                             &frmCheck::pageChanged);
     }
     start();
-    return true;
 }
 
 void frmCheck::start()
 {
-    const QString text = TextArea(m_page->txtText).text();
+    const QString text = m_page->text();
     const QString folder = folderOf(m_page);
-    const platform::PageEncoding encoding = m_page->pageFormat.encoding;
+    const platform::PageEncoding encoding = m_page->format.encoding;
     m_unsaved = folder.isEmpty();
     m_stale = false;
     // A page as large as the program opens is checked in a few milliseconds; a larger text
@@ -148,9 +153,9 @@ void frmCheck::checkDone()
 {
     m_running = false;
     if (m_next) {
-        frmDocument* next = m_next;
+        pages::PageModel* next = m_next;
         m_next = nullptr;
-        CheckPage(next->txtText);
+        check(next);
         return;
     }
     showResult(m_watcher.result());
@@ -230,11 +235,20 @@ void frmCheck::lstProblems_ItemActivated(QTreeWidgetItem* item)
 {
     if (!item || !m_page)
         return;
-    TextArea text(m_page->txtText);
+    // The window that shows the page.
+    DocumentTextEdit* edit = nullptr;
+    for (QMdiSubWindow* sub : m_frame.mdiArea()->subWindowList()) {
+        auto* window = qobject_cast<frmDocument*>(sub->widget());
+        if (window && &window->page() == m_page)
+            edit = window->txtText;
+    }
+    if (!edit)
+        return;
+    TextArea text(edit);
     const int position = std::min(item->data(0, PositionRole).toInt(), int(text.text().size()));
-    documents::FocusAndActivate(m_frame.mdiArea(), m_page->txtText);
+    documents::FocusAndActivate(m_frame.mdiArea(), edit);
     text.setSelStart(position);
-    m_page->txtText->ensureCursorVisible();
+    edit->ensureCursorVisible();
 }
 
 void frmCheck::pageChanged()

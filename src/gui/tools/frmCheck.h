@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/markup/PageCheck.h"
-#include "gui/documents/frmDocument.h"
+#include "text/pages/PageModel.h"
 
 #include <QDockWidget>
 #include <QFutureWatcher>
@@ -31,7 +31,7 @@ public:
     // last, when it is still open. Returns false when there is no page to check.
     bool CheckPage(QWidget* textWidget);
     // The page the list is about, or null.
-    frmDocument* page() const { return m_page; }
+    pages::PageModel* page() const { return m_page; }
     bool busy() const { return m_running; }
 
     QTreeWidget* lstProblems = nullptr;
@@ -42,6 +42,7 @@ signals:
     void checked();
 
 private:
+    void check(pages::PageModel* page);
     void start();
     void checkDone();
     void showResult(const markup::PageCheckResult& result);
@@ -49,9 +50,9 @@ private:
     void pageChanged();
 
     frame::MainFrame& m_frame;
-    QPointer<frmDocument> m_page;
-    QPointer<frmDocument> m_next;  // asked for while a check was running
-    QPointer<QWidget> m_focusFrom; // where the keyboard was when the check was asked for
+    QPointer<pages::PageModel> m_page;
+    QPointer<pages::PageModel> m_next; // asked for while a check was running
+    QPointer<QWidget> m_focusFrom;     // where the keyboard was when the check was asked for
     QFutureWatcher<markup::PageCheckResult> m_watcher;
     QMetaObject::Connection m_changed;
     bool m_unsaved = false;
