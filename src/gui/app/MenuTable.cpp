@@ -74,6 +74,8 @@ std::span<const MenuEntry> MenuTable()
         {1, "mnuBar2", "-", none, nullptr},
         {1, "frameC", "フレーム（垂直分割）", shift(Qt::Key_F5), &F::frameC_Click},
         {1, "frameR", "フレーム（水平分割）", shift(Qt::Key_F6), &F::frameR_Click},
+        {1, "mnuBar3", "-", none, nullptr},
+        {1, "check", "ページの検査", shift(Qt::Key_F7), &F::check_Click},
         {0, "mnuWindow", "ｳｨﾝﾄﾞｳ(&W)", none, nullptr},
         {1, "mnuWindowCascade", "重ねて表示(&C)", none, &F::mnuWindowCascade_Click},
         {1, "mnuWindowTileHorizontal", "上下に並べて表示(&H)", none,

@@ -31,6 +31,7 @@
 #include "gui/platform/Twips.h"
 #include "gui/platform/WindowFrame.h"
 #include "gui/tools/CsvCommand.h"
+#include "gui/tools/frmCheck.h"
 #include "gui/tools/frmColor.h"
 #include "gui/tools/frmSearch.h"
 #include "gui/tools/frmTable.h"
@@ -473,6 +474,27 @@ void frmMain::frameR_Click()
 void frmMain::color_Click()
 {
     tools::ColorCommand(*this);
+}
+
+void frmMain::check_Click()
+{
+    const bool first = !m_check;
+    if (first)
+        m_check = new frmCheck(*this, this);
+    if (!m_check->CheckPage(documents::ActiveTextWidget(m_mdi))) {
+        if (first) {
+            delete m_check;
+            m_check = nullptr;
+        }
+        return;
+    }
+    if (first) {
+        addDockWidget(Qt::BottomDockWidgetArea, m_check);
+        // A few rows, the pages keeping most of the window.
+        resizeDocks({m_check}, {std::max(m_check->minimumSizeHint().height(), height() / 4)},
+                    Qt::Vertical);
+    }
+    m_check->show();
 }
 
 void frmMain::mnuWindowCascade_Click()

@@ -9,6 +9,7 @@
 
 struct Command;
 class LivePreview;
+class frmCheck;
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
@@ -68,6 +69,7 @@ public slots:
     void frameC_Click();
     void frameR_Click();
     void color_Click();
+    void check_Click();
     void mnuWindowCascade_Click();
     void mnuWindowTileHorizontal_Click();
     void mnuWindowTileVertical_Click();
@@ -107,5 +109,6 @@ private:
     QSize m_requestedSize; // the client size last set from the stored geometry
     bool m_shownOnce = false;
     LivePreview* m_livePreview = nullptr; // made at the first live preview
+    frmCheck* m_check = nullptr;          // made at the first check
     bool m_tagColor = false;              // the document views colour their markup
 };
