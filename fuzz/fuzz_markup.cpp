@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The markup tokenizer on any page as the program opens it: it reads nothing outside the text
 // (the sanitizers watch), its runs class every character once and in order, and a line read
-// in pieces, each from the state the last one left, gives the runs of the line read whole.
+// in pieces, each from the state the last one left, gives the runs of the line read whole; the
+// state at a point is the same whatever follows the look-ahead; the runs of the whole text are
+// those of its lines read one after another.
 #include "core/markup/MarkupTokenizer.h"
 #include "core/pages/DocumentFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +47,7 @@ void check(const QString& page, QByteArrayView bytes)
     // Each line cut where the input's bytes say, read from the state the line before left.
     markup::TokenizerState whole;
     markup::TokenizerState cut;
+    QList<markup::MarkupRun> byLines;
     qsizetype start = 0;
     for (qsizetype k = 0;; ++k) {
         const qsizetype end = page.indexOf(u'\n', start);
@@ -54,16 +58,42 @@ void check(const QString& page, QByteArrayView bytes)
         QList<markup::MarkupRun> one;
         QList<markup::MarkupRun> two;
         QList<markup::MarkupRun> rest;
+        const markup::TokenizerState before = whole;
         whole = markup::Tokenize(line, 0, to, whole, &one);
         cut = markup::Tokenize(line, 0, split, cut, &two);
         cut = markup::Tokenize(line, split, to, cut, &rest);
         append(two, rest);
         if (one != two || !(whole == cut))
             fail("a line read in two pieces differs from the line read whole", bytes);
+
+        // The state at the split is the same when the text from split + LookAhead on is
+        // another (the rest reversed) or gone.
+        if (split + markup::LookAhead < line.size()) {
+            const markup::TokenizerState at = markup::Tokenize(line, 0, split, before);
+            const QStringView kept = line.first(split + markup::LookAhead);
+            QString other = line.sliced(kept.size()).toString();
+            std::reverse(other.begin(), other.end());
+            if (!(markup::Tokenize(kept.toString() + other, 0, split, before) == at) ||
+                !(markup::Tokenize(kept, 0, split, before) == at))
+                fail("the state depends on text past the look-ahead", bytes);
+        }
+
+        // Its runs, where they stand in the whole text, which has no line break after its last
+        // line.
+        if (last) {
+            one.clear();
+            markup::Tokenize(line, 0, int(line.size()), before, &one);
+        }
+        for (markup::MarkupRun r : std::as_const(one)) {
+            r.start += int(start);
+            append(byLines, {r});
+        }
         if (last)
             break;
         start = end + 1;
     }
+    if (markup::TokenizeText(page) != byLines)
+        fail("the whole text read differs from its lines read one after another", bytes);
 }
 
 } // namespace

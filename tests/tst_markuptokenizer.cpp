@@ -107,6 +107,8 @@ void TestMarkupTokenizer::kindsOfCharacters_data()
         << "<img src=a.gif alt='b c'>" << "tttttnnntvvvvvtnnntvvvvvt";
     QTest::newRow("> inside a quoted value does not end the tag")
         << "<a title=\"1>2\">x" << "tttnnnnntvvvvvt.";
+    QTest::newRow("spaces around =")
+        << "<a href = \"x\" b= 'y' c =z>" << "tttnnnntttvvvtnttvvvtnttvt";
     QTest::newRow("no space between attributes")
         << "<a href=\"x\"title=\"y\">" << "tttnnnntvvvnnnnntvvvt";
     QTest::newRow("= before a name starts the name")
@@ -161,6 +163,8 @@ void TestMarkupTokenizer::kindsOfCharacters_data()
         << "<style>p > a {}</style>x" << "tttttttsssssssstttttttt.";
     QTest::newRow("title: no tags inside, references are")
         << "<title>a<b>&amp;</title>d" << "ttttttt....rrrrrtttttttt.";
+    QTest::newRow("textarea: no tags inside, references are")
+        << "<textarea><b>&amp;</textarea>d" << "tttttttttt...rrrrrttttttttttt.";
     // clang-format on
 }
 

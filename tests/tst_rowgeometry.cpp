@@ -19,6 +19,8 @@ private slots:
     void matchesTheWholeLayout_data();
     void matchesTheWholeLayout();
     void rowsAndSoftBreaks();
+    void widthBoundCountsTabs_data();
+    void widthBoundCountsTabs();
 };
 
 namespace
@@ -140,6 +142,13 @@ void TestRowGeometry::matchesTheWholeLayout_data()
         << repeated(QStringLiteral("ab") + flag + family + QStringLiteral("cd"), 1200);
     QTest::newRow("long row with Hebrew and Arabic")
         << repeated(QStringLiteral("Latin עברית text عربي 42 "), 1500);
+    // Tabs only far in: an edit near the start moves pieces whose tabs then reach other stops.
+    QTest::newRow("long row with tabs far from its start")
+        << repeated(QStringLiteral("abcdefg "), 150) + repeated(QStringLiteral("ab\tcd"), 500);
+    QTest::newRow("long row with a right-to-left isolate")
+        << repeated(QStringLiteral("abc "), 300) + QChar(0x2067) +
+               repeated(QStringLiteral("def gh "), 200) + QChar(0x2069) +
+               repeated(QStringLiteral("ijk "), 100);
     QTest::newRow("long row with a direction override") << repeated(QStringLiteral("abc"), 300) +
                                                                QChar(0x202E) +
                                                                repeated(QStringLiteral("def"), 300);
@@ -164,6 +173,7 @@ void TestRowGeometry::matchesTheWholeLayout()
         text = doc.firstBlock().text();
         compareRow(geometry, text);
     };
+    edit(3, 0, QStringLiteral("x"));
     edit(int(text.size()) / 2, 0, QStringLiteral("x"));
     edit(int(text.size()) / 3, 150, QString());
     edit(10, 0, QStringLiteral("\t"));
@@ -188,6 +198,27 @@ void TestRowGeometry::rowsAndSoftBreaks()
     QCOMPARE(geometry.rowOf(4), 1);
     QCOMPARE(geometry.rowOf(7), 2);
     QCOMPARE(geometry.row(2).block.text(), QStringLiteral("f"));
+}
+
+void TestRowGeometry::widthBoundCountsTabs_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("tabs only") << QStringLiteral("\t\t\t\t");
+    QTest::newRow("tabs between words") << QStringLiteral("a\tbc\tあいう\t\td\t");
+    QTest::newRow("a tab just before a stop") << QStringLiteral("abcdefghi\tj");
+    QTest::newRow("long row with tabs") << repeated(QStringLiteral("ab\tあい\tx\t"), 1200);
+}
+
+void TestRowGeometry::widthBoundCountsTabs()
+{
+    // The bound the view takes for the width of a block it does not shape (a page opened)
+    // must reach the row's end, or the scroll bar stops short of it.
+    QFETCH(QString, text);
+    QTextDocument doc;
+    doc.setPlainText(text);
+    RowGeometry geometry(&doc);
+    geometry.setFont(frmDocument::documentFont(), 80);
+    QCOMPARE_GE(geometry.blockWidthBound(doc.firstBlock()), geometry.blockWidth(doc.firstBlock()));
 }
 
 QUILLMERE_TEST_MAIN(TestRowGeometry)

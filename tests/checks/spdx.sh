@@ -11,9 +11,9 @@ while IFS= read -r -d '' f; do
         echo "$f: no SPDX-License-Identifier line"
         status=1
     fi
-done < <(find src tests bench fuzz cmake scripts .ci CMakeLists.txt \
+done < <(find src tests bench fuzz cmake scripts hooks .ci CMakeLists.txt \
     -path tests/fixtures -prune -o -type f \
     \( -name '*.cpp' -o -name '*.h' -o -name '*.sh' -o -name '*.py' -o -name '*.cmake' \
-       -o -name CMakeLists.txt -o -path 'scripts/*' -o -path '.ci/*' \) -print0)
+       -o -name CMakeLists.txt -o -path 'scripts/*' -o -path 'hooks/*' -o -path '.ci/*' \) -print0)
 [ "$status" -eq 0 ] && echo "spdx: every source file names its licence"
 exit "$status"

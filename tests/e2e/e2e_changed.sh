@@ -31,7 +31,8 @@ e2e_focus "$main"
 e2e_same_bytes "$page" "$e2e_work/expected-other" || fail "No did not keep the other program's bytes"
 
 # Asked again, Yes writes the page.
-e2e_key_opening "overwrite question" ctrl+l
+e2e_key ctrl+l
+e2e_wait_other "overwrite question"
 question=$other
 e2e_focus "$question"
 e2e_key alt+y
@@ -45,8 +46,7 @@ e2e_focus "$main"
 e2e_key ctrl+n
 printf 'rewritten elsewhere\r\n' >"$page"
 # Closing the new window brings the page back to the front.
-e2e_key alt+f
-e2e_key c
+e2e_menu alt+f c
 e2e_wait_other "offer to read the page again"
 offer=$other
 e2e_focus "$offer"

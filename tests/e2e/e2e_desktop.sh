@@ -43,8 +43,7 @@ printf '<B>abc\r\n</B>\r\n' >"$e2e_work/expected-page"
 e2e_wait_bytes "$page" "$e2e_work/expected-page" || fail "the page from the desktop entry was not opened"
 
 # File > Exit, as e2e_exit does; the program is gio's child, not ours, so no exit status.
-e2e_key alt+f
-e2e_key x
+e2e_menu alt+f x
 e2e_until e2e_program_gone || fail "the program did not end after Exit"
 app_pid=""
 if grep -qE 'ERROR: (Address|Undefined|Leak)Sanitizer|runtime error:' "$e2e_work/app.err"; then

@@ -51,7 +51,8 @@ e2e_type data.csv
 e2e_key Return
 e2e_wait_gone "$dialog"
 e2e_focus "$main"
-e2e_key_opening "save dialog" ctrl+s
+e2e_key ctrl+s
+e2e_wait_other "save dialog"
 dialog=$other
 e2e_focus "$dialog"
 e2e_type table

@@ -30,7 +30,7 @@ e2e_focus "$main"
 
 # View > Browser preview (the third item of the View menu, which opens on its first) on a
 # fresh start: readme.htm from the program's folder.
-e2e_key alt+v Down Down Return
+e2e_menu alt+v Down Down Return
 recorded() { [ -s "$record" ]; }
 e2e_until recorded || fail "browser preview did not reach xdg-open"
 url=$(head -n 1 "$record")
@@ -43,7 +43,7 @@ named() { [ "$(xdotool getwindowname "$other" 2>/dev/null)" = "$1" ]; }
 # Help > About, closed with Esc and then with Enter.
 for close_key in Escape Return; do
     e2e_focus "$main"
-    e2e_key alt+h a
+    e2e_menu alt+h a
     e2e_wait_other "About box"
     about=$other
     named "ﾊﾞｰｼﾞｮﾝ情報 Lorvane" || fail "About box captioned '$(xdotool getwindowname "$about")'"
@@ -54,7 +54,7 @@ done
 
 # Help > Help: the viewer, a window of its own; the main window goes on taking commands.
 e2e_focus "$main"
-e2e_key alt+h c
+e2e_menu alt+h c
 e2e_wait_other "help viewer"
 named "Quillmere ヘルプ" || fail "help viewer captioned '$(xdotool getwindowname "$other")'"
 

@@ -33,7 +33,7 @@ e2e_focus "$main"
 e2e_key ctrl+End
 e2e_type "LIVE-ONE"
 
-e2e_key alt+v p
+e2e_menu alt+v p
 recorded() { [ -s "$record" ]; }
 e2e_until recorded || fail "live preview did not reach xdg-open"
 url=$(head -n 1 "$record")
@@ -85,7 +85,7 @@ grep -q 'LIVE-ONELIVE-TWO' <<<"$dom" || fail "the DOM does not follow the typing
 
 # Closing the document (without saving) ends its preview: the server goes with the last one.
 e2e_focus "$main"
-e2e_key alt+f c
+e2e_menu alt+f c
 e2e_wait_other "save question"
 e2e_focus "$other"
 e2e_key alt+n

@@ -29,13 +29,12 @@ for name in a b c; do
     printf '%s\r\n' "$name" >"$e2e_work/pages/$name.htm"
     cp "$e2e_work/pages/$name.htm" "$e2e_work/$name.before"
 done
-# All three from the command line: a key sent just after the focus came back from a closed
-# file dialog was seen to be lost before it reached any program under openbox.
+# All three from the command line, so that no file dialog comes before the keys.
 cd "$e2e_work/pages" || fail "no pages folder"
 e2e_start_program a.htm b.htm c.htm
 e2e_wait_main
 e2e_focus "$main"
-e2e_key alt+w v
+e2e_menu alt+w v
 # A click in the middle of the window lands in the middle document, below its text.
 read -r x y w h <<<"$(e2e_client_of "$main")"
 xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
@@ -74,7 +73,7 @@ e2e_until clipboard_is '#000000' ||
 # --- The About box: a dialog for the main window that offers no maximise, and comes back
 # when the main window is restored after a window manager minimised both.
 e2e_focus "$main"
-e2e_key alt+h a
+e2e_menu alt+h a
 e2e_wait_other "About box"
 about=$other
 xprop -id "$about" _NET_WM_WINDOW_TYPE | grep -q '= _NET_WM_WINDOW_TYPE_DIALOG' ||
@@ -108,7 +107,7 @@ e2e_wait_gone "$about"
 
 # --- The help window, moved, closed, and opened again in the next run.
 e2e_focus "$main"
-e2e_key alt+h c
+e2e_menu alt+h c
 e2e_wait_other "help viewer"
 help=$other
 wmctrl -i -r "$help" -e 0,300,200,500,400 || fail "wmctrl could not move the help window"
@@ -123,7 +122,7 @@ e2e_exit
 e2e_start_program
 e2e_wait_main
 e2e_focus "$main"
-e2e_key alt+h c
+e2e_menu alt+h c
 e2e_wait_other "help viewer"
 help=$other
 at_left_place() {

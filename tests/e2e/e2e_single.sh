@@ -49,7 +49,7 @@ e2e_key ctrl+a F6 ctrl+l
 printf '<B>c\r\n</B>\r\n' >"$e2e_work/expected-c"
 e2e_wait_bytes "$e2e_work/pages/c.htm" "$e2e_work/expected-c" || fail "c.htm was not the active document"
 for count in 2 3; do
-    e2e_key alt+f c
+    e2e_menu alt+f c
     e2e_key ctrl+a F6 ctrl+l
     bold_count() { [ "$(bold_files)" -eq "$count" ]; }
     e2e_until bold_count || fail "$(bold_files) of the three files bold, not $count"

@@ -69,7 +69,7 @@ fi
 
 # Switched on through the menu: the tag and the comment in their colours.
 e2e_focus "$main"
-e2e_key alt+v h
+e2e_menu alt+v h
 unfocus
 e2e_until has_colour "$e2e_work/on.png" "$tag_colour" || fail "no pixel of the tag colour"
 [ "$(pixels_of "$e2e_work/on.png" "$comment_colour")" -gt 0 ] || fail "no pixel of the comment colour"
@@ -81,7 +81,7 @@ e2e_wait_main
 unfocus
 e2e_until has_colour "$e2e_work/again.png" "$comment_colour" || fail "the colours were not kept for the next start"
 e2e_focus "$main"
-e2e_key alt+v h
+e2e_menu alt+v h
 unfocus
 e2e_until lacks_colour "$e2e_work/off2.png" "$tag_colour" || fail "the colours stayed after switching them off"
 same_image "$e2e_work/off2.png" "$e2e_work/off.png" || fail "switched off, the page differs from the first start's"

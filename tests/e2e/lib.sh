@@ -4,8 +4,11 @@
 # the program's exit), each bounded so that nothing hangs.
 # Source it, then call e2e_start_display first. Keys go through XTEST to the focused window,
 # never with --window: a key that closes its window would otherwise fail on its release.
+# A key is sent only where it cannot go astray: after e2e_focus, which waits until the window
+# has the focus and no client grabs the keyboard, or inside a menu opened by e2e_menu.
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
+e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 e2e_work=$(mktemp -d)
 e2e_xvfb_pid=""
 e2e_wm_pid=""
@@ -106,7 +109,21 @@ e2e_has_focus() {
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
 }
 
-# Gives a window the keyboard focus and waits until the X server says it has it.
+# No client holds the keyboard grabbed. A menu or a completion list grabs it while open; the
+# program lets the grab go only once it has handled the key that closes the popup, and until
+# then the X server sends every key to the popup's window, where Qt drops it.
+e2e_keyboard_free() {
+    /usr/bin/python3 "$e2e_dir/keyboard_free.py"
+}
+
+# Window $1 has the X focus and nobody grabs the keyboard: a key sent now reaches $1, and the
+# program reads it after the FocusIn, which the X server queued first.
+e2e_ready() {
+    e2e_has_focus "$1" && e2e_keyboard_free && e2e_has_focus "$1"
+}
+
+# Gives a window the keyboard focus and waits until the X server says it has it and no grab
+# would take the next key elsewhere.
 e2e_focus() {
     if [ -n "$e2e_wm_pid" ]; then
         xdotool windowactivate "$1" 2>/dev/null || true
@@ -114,6 +131,7 @@ e2e_focus() {
         xdotool windowfocus "$1" 2>/dev/null || true
     fi
     e2e_until e2e_has_focus "$1" || fail "window $1 did not take the focus"
+    e2e_until e2e_ready "$1" || fail "the keyboard stayed grabbed while window $1 had the focus"
 }
 
 e2e_find_other() {
@@ -142,20 +160,6 @@ e2e_gone() {
 # window in its own time.
 e2e_unmanaged() {
     ! xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -qiw "$(printf '0x%x' "$1")"
-}
-
-# Sends a key that opens a window of the program, and waits for that window. Under a heavy load
-# the first key sent after a dialog closed was seen never to reach the program (Qt's X event log
-# had no key press), so the key is sent once more when no window came within 10 s and the main
-# window still has the focus. A program that opens nothing for the key fails all the same.
-e2e_key_opening() {
-    local what=$1
-    shift
-    e2e_key "$@"
-    if ! E2E_TIMEOUT=10 e2e_until e2e_find_other && e2e_has_focus "$main"; then
-        e2e_key "$@"
-    fi
-    e2e_wait_other "$what"
 }
 
 e2e_wait_gone() {
@@ -191,6 +195,21 @@ e2e_type() {
     xdotool type --clearmodifiers --delay 10 "$1"
 }
 
+e2e_keyboard_grabbed() {
+    ! e2e_keyboard_free
+}
+
+# A menu command: the key that opens the menu ($1), then, once the open menu holds the keyboard,
+# the keys that choose in it; returns once the menu has let the keyboard go, so that the next
+# key goes to the focus window again.
+e2e_menu() {
+    e2e_key "$1"
+    e2e_until e2e_keyboard_grabbed || fail "$1 opened no menu"
+    shift
+    e2e_key "$@"
+    e2e_until e2e_keyboard_free || fail "the menu did not close after $*"
+}
+
 e2e_same_bytes() {
     [ -f "$1" ] && cmp -s "$1" "$2"
 }
@@ -213,8 +232,7 @@ e2e_program_gone() {
 # Ends the program through its own File > Exit and checks that it ended cleanly.
 e2e_exit() {
     e2e_focus "$main"
-    e2e_key alt+f
-    e2e_key x
+    e2e_menu alt+f x
     e2e_until e2e_program_gone || fail "the program did not end after Exit"
     local status=0
     wait "$app_pid" || status=$?

@@ -3,11 +3,9 @@
 
 #include "core/platform/Terminal.h"
 
-#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QIODevice>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -19,15 +17,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 namespace
 {
 
-constexpr char Magic[] = "QMOPEN1";
-// Far more than any command line holds (the kernel's limit is 2 MB).
-constexpr quint32 MaxMessage = 16u << 20;
 constexpr char Taken = 'K';
 
 // Only a program of the same user may hand files over, or take them.
@@ -72,58 +66,6 @@ QString displayName()
 }
 
 } // namespace
-
-QByteArray EncodeHandOver(const QStringList& files)
-{
-    QByteArray body;
-    QDataStream out(&body, QIODevice::WriteOnly);
-    out.writeRawData(Magic, sizeof Magic);
-    out << quint32(files.size());
-    // UTF-16 as it is: a name kept with bad bytes arrives as the same (unopenable) name.
-    for (const QString& file : files) {
-        out << quint32(file.size());
-        for (const QChar c : file)
-            out << quint16(c.unicode());
-    }
-    QByteArray message;
-    QDataStream head(&message, QIODevice::WriteOnly);
-    head << quint32(body.size());
-    return message + body;
-}
-
-std::optional<QStringList> DecodeHandOver(const QByteArray& message)
-{
-    QDataStream in(message);
-    quint32 length = 0;
-    in >> length;
-    if (in.status() != QDataStream::Ok || length > MaxMessage ||
-        message.size() != 4 + qint64(length))
-        return std::nullopt;
-    char magic[sizeof Magic] = {};
-    if (in.readRawData(magic, sizeof magic) != int(sizeof magic) ||
-        std::memcmp(magic, Magic, sizeof Magic) != 0)
-        return std::nullopt;
-    quint32 count = 0;
-    in >> count;
-    QStringList files;
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        quint32 units = 0;
-        in >> units;
-        // Checked against what is left before anything is made of that size.
-        if (in.status() != QDataStream::Ok || units > (message.size() - in.device()->pos()) / 2)
-            return std::nullopt;
-        QString file(qsizetype(units), Qt::Uninitialized);
-        for (QChar& c : file) {
-            quint16 unit = 0;
-            in >> unit;
-            c = QChar(unit);
-        }
-        files << file;
-    }
-    if (in.status() != QDataStream::Ok || !in.atEnd())
-        return std::nullopt;
-    return files;
-}
 
 SingleInstance::SingleInstance(const QString& socketPath, QObject* parent)
     : QObject(parent), m_socketPath(socketPath)
@@ -202,17 +144,15 @@ void SingleInstance::serve(QLocalSocket* socket)
         return;
     }
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-        const QByteArray head = socket->peek(4);
-        if (head.size() < 4)
+        switch (HandOverProgress(socket->peek(4), socket->bytesAvailable())) {
+        case HandOverRead::More:
             return;
-        quint32 length = 0;
-        QDataStream(head) >> length;
-        if (length > MaxMessage || socket->bytesAvailable() > 4 + qint64(length)) {
+        case HandOverRead::Refused:
             socket->abort();
             return;
+        case HandOverRead::Whole:
+            break;
         }
-        if (socket->bytesAvailable() < 4 + qint64(length))
-            return;
         const std::optional<QStringList> files = DecodeHandOver(socket->readAll());
         if (!files) {
             socket->abort();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/app/HandOver.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -55,8 +57,3 @@ private:
 // The client half: true once the program listening on socketPath has taken the files. Blocks
 // for at most timeoutMs.
 bool HandOverFiles(const QString& socketPath, const QStringList& files, int timeoutMs);
-
-// The bytes on the socket: a length, then the paths.
-QByteArray EncodeHandOver(const QStringList& files);
-// Decodes one whole message (its length included); nothing when it is not one.
-std::optional<QStringList> DecodeHandOver(const QByteArray& message);
