@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -79,6 +80,24 @@ QString withoutReferences(const QString& text)
             }
         }
         out += text[i];
+    }
+    return out;
+}
+
+// Characters both Japanese code pages write in the code of another that looks the same (as
+// iconv writes them), as a save of the page reads them back.
+QString asReadBack(const QString& text)
+{
+    static const std::pair<char16_t, char16_t> lookalikes[] = {
+        {u'\u00A2', u'\uFFE0'}, {u'\u00A3', u'\uFFE1'}, {u'\u00AC', u'\uFFE2'},
+        {u'\u2014', u'\u2015'}, {u'\u2016', u'\u2225'}, {u'\u2212', u'\uFF0D'},
+        {u'\u301C', u'\uFF5E'}};
+    QString out = text;
+    for (QChar& c : out) {
+        for (const auto& [typed, read] : lookalikes) {
+            if (c == QChar(typed))
+                c = QChar(read);
+        }
     }
     return out;
 }
@@ -194,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const QString keptEucJp = keptBytes(platform::DecodeEucJp);
     const QString edited = editedText(bytes, keptCp932);
     const QString reread = platform::DecodeCp932(platform::EncodeCp932(edited));
-    if (withoutKept(withoutReferences(reread)) != withoutKept(edited))
+    if (withoutKept(withoutReferences(reread)) != asReadBack(withoutKept(edited)))
         fail("an edited text lost a character the user sees", bytes);
 
     if (platform::EncodeUtf8(platform::DecodeUtf8(bytes)) != bytes)
@@ -210,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("EUC-JP: decode(encode(decode(x))) differs from decode(x)", bytes);
     const QString editedEuc = editedText(bytes, keptEucJp);
     const QString rereadEuc = platform::DecodeEucJp(platform::EncodeEucJp(editedEuc));
-    if (withoutKept(withoutReferences(rereadEuc)) != withoutKept(editedEuc))
+    if (withoutKept(withoutReferences(rereadEuc)) != asReadBack(withoutKept(editedEuc)))
         fail("an edited EUC-JP text lost a character the user sees", bytes);
 
     // Every value of a grid file comes back exactly, whichever encoding the writer chose.
