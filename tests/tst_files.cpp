@@ -53,6 +53,7 @@ private slots:
     void changedOnDiskAsksBeforeSaving();
     void activationOffersReload_data();
     void activationOffersReload();
+    void changeToldOnceTheDialogHasClosed();
     void openAndSaveGivesSameBytes();
     void editJoinsKeptByteWithNextLine();
     void utf8PageKeepsItsBytes();
@@ -493,6 +494,32 @@ void TestFiles::activationOffersReload()
     f.main->mdiArea()->setActiveSubWindow(page);
     QCoreApplication::processEvents();
     QCOMPARE(dialogs().shown.size(), shown);
+}
+
+void TestFiles::changeToldOnceTheDialogHasClosed()
+{
+    const QString path = writeFile(QStringLiteral("page.htm"), "old\r\n");
+    MainFixture f(path);
+    f.showActive();
+    auto* doc = qobject_cast<frmDocument*>(f.activeChild()->widget());
+    activeArea(f).setSelectedText(QStringLiteral("x"));
+    // Another program changes the page while the Save As dialog is open, and the window is
+    // activated again: no box opens over the dialog.
+    dialogs().cancelFileAfter([&] {
+        writeFile(QStringLiteral("page.htm"), "new\r\n");
+        documents::CheckDiskChange(*f.main, doc);
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs().shown.size(), 1);
+    });
+    dialogs().expectMessage();
+    f.trigger("mnuFileSave");
+    // Told once it has closed.
+    QTRY_COMPARE(dialogs().pending(), 0);
+    QCOMPARE(dialogs().shown.size(), 2);
+    QVERIFY(dialogs().shown.last().kind == ScriptedDialogs::Shown::Message);
+    QVERIFY(dialogs().shown.last().text.startsWith(
+        QStringLiteral("「%1」はほかのプログラムによって変更されました。").arg(path)));
+    QCOMPARE(activeArea(f).text(), QStringLiteral("xold\r\n"));
 }
 
 void TestFiles::openAndSaveGivesSameBytes()

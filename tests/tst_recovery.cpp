@@ -44,6 +44,9 @@ private slots:
     void leftoverCopiesOffered();
     void leftoverBackupOffered_data();
     void leftoverBackupOffered();
+    void copyWrittenWhileTypingWithoutPause();
+    void stateFolderFaults_data();
+    void stateFolderFaults();
 };
 
 namespace
@@ -204,11 +207,11 @@ void TestRecovery::leftoverCopiesOffered()
     RecoveredPage first = page(path, QStringLiteral("typed before the crash\r\n"));
     first.stamp = platform::StampFile(path);
     first.format = {platform::PageEncoding::Utf8, false};
-    leaveCopy(QStringLiteral("run-AAAAAA"), 1, first);
+    leaveCopy(QStringLiteral("run-ZZZZZZ"), 1, first);
     leaveCopy(QStringLiteral("run-BBBBBB"), 3,
-              page(QStringLiteral("新規作成.htm"), "untitled\r\n"));
-    // The older copy is listed first.
-    QFile older(recoveryFile(QStringLiteral("run-AAAAAA-1.qmrecovery")));
+              page(QStringLiteral("新規作成.htm"), "\r\n  untitled\r\nsecond line\r\n"));
+    // The older copy is listed first, though its name sorts last.
+    QFile older(recoveryFile(QStringLiteral("run-ZZZZZZ-1.qmrecovery")));
     QVERIFY(older.open(QIODevice::ReadWrite));
     QVERIFY(older.setFileTime(QDateTime::currentDateTime().addSecs(-60),
                               QFileDevice::FileModificationTime));
@@ -221,6 +224,8 @@ void TestRecovery::leftoverCopiesOffered()
     const QString liveCopy = documents::WriteRecoveryCopyNow(live);
     QVERIFY(!liveCopy.isEmpty());
 
+    const QDateTime untitledTime =
+        QFileInfo(recoveryFile(QStringLiteral("run-BBBBBB-3.qmrecovery"))).lastModified();
     QStringList listed;
     dialogs().driveModal([&](QDialog& dialog) {
         auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lstRecovered"));
@@ -234,7 +239,9 @@ void TestRecovery::leftoverCopiesOffered()
     });
     documents::RecoverAfterCrash(*f.main);
     QCOMPARE(dialogs().pending(), 0);
-    QCOMPARE(listed, QStringList({path, QStringLiteral("新規作成.htm")}));
+    // An untitled page by its first line and the time of its copy.
+    QCOMPARE(listed, QStringList({path, QStringLiteral("新規作成.htm「untitled」 ") +
+                                            untitledTime.toString(u"yyyy/MM/dd HH:mm:ss")}));
     QVERIFY(dialogs().shown.constFirst().kind == ScriptedDialogs::Shown::Modal);
 
     const int opened = choice == QLatin1String("all")     ? 2
@@ -254,14 +261,15 @@ void TestRecovery::leftoverCopiesOffered()
     }
     if (opened > 1) {
         QCOMPARE(f.children().at(2)->windowTitle(), QStringLiteral("新規作成.htm"));
-        QCOMPARE(TextArea(f.activeEdit()).text(), QStringLiteral("untitled\r\n"));
+        QCOMPARE(TextArea(f.activeEdit()).text(),
+                 QStringLiteral("\r\n  untitled\r\nsecond line\r\n"));
     }
     // What is left on disk: the live copy, the opened unsaved page's own new copy, and, when
     // put off, the two leftovers.
     QStringList left = copiesOnDisk();
     left.removeAll(QFileInfo(liveCopy).fileName());
     QCOMPARE(left.size(), choice == QLatin1String("later") ? 2 : opened > 1 ? 1 : 0);
-    QCOMPARE(QFile::exists(recoveryFile(QStringLiteral("run-AAAAAA.lock"))),
+    QCOMPARE(QFile::exists(recoveryFile(QStringLiteral("run-ZZZZZZ.lock"))),
              choice == QLatin1String("later"));
     QCOMPARE(documents::FindLeftoverCopies().size(), choice == QLatin1String("later") ? 2 : 0);
 }
@@ -314,6 +322,137 @@ void TestRecovery::leftoverBackupOffered()
         QVERIFY(dialogs().messages().constFirst().endsWith(tornCopy));
     }
     QCOMPARE(platform::FindLeftoverBackups().size(), answer == int(Answer::Cancel) ? 1 : 0);
+}
+
+namespace
+{
+// The recovery copies go by this clock while it lives.
+class TestClock
+{
+public:
+    TestClock()
+    {
+        documents::SetRecoveryClock([this] { return m_ms; });
+    }
+    ~TestClock() { documents::SetRecoveryClock({}); }
+    // Moves on, and writes what is due by then.
+    void advance(qint64 ms)
+    {
+        m_ms += ms;
+        documents::WriteDueRecoveryCopies();
+    }
+
+private:
+    qint64 m_ms = 1000000;
+};
+} // namespace
+
+void TestRecovery::copyWrittenWhileTypingWithoutPause()
+{
+    const QString path = g_dir->filePath(QStringLiteral("page.htm"));
+    QVERIFY(writeFileBytes(path, "abc\r\n"));
+    TestClock clock;
+    MainFixture f(path);
+    // A key each second: the text never rests for two.
+    for (int second = 1; second <= 30; ++second) {
+        TextArea(f.activeEdit()).setSelectedText(QStringLiteral("x"));
+        clock.advance(1000);
+        if (second < 30)
+            QVERIFY2(copiesOnDisk().isEmpty(), qPrintable(QString::number(second)));
+    }
+    QCOMPARE(copiesOnDisk().size(), 1);
+    QCOMPARE(readCopy(recoveryFile(copiesOnDisk().constFirst()))->text,
+             QString(30, u'x') + QStringLiteral("abc\r\n"));
+}
+
+void TestRecovery::stateFolderFaults_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("told");    // the copies cannot be written meanwhile
+    QTest::addColumn<bool>("oldKept"); // the previous copy stays meanwhile
+    QTest::newRow("full") << "full" << true << true;
+    // The next copy gets a new name; the old one stays until that one is whole.
+    QTest::newRow("full, and the run's lock file lost") << "full, lock lost" << true << true;
+    QTest::newRow("read-only") << "read-only" << true << true;
+    // Made again at once: nothing to tell.
+    QTest::newRow("missing") << "missing" << false << false;
+    QTest::newRow("replaced by a file") << "file" << true << false;
+}
+
+void TestRecovery::stateFolderFaults()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, told);
+    QFETCH(bool, oldKept);
+    const QString state = platform::StateFolder();
+    std::optional<SmallDisk> disk;
+    const bool full = fault.startsWith(QLatin1String("full"));
+    if (full || fault == QLatin1String("read-only")) {
+        QVERIFY(QDir().mkpath(state));
+        disk.emplace(state, 256);
+        if (!disk->isMounted())
+            QSKIP("cannot mount a small file system here");
+    }
+    const QString path = g_dir->filePath(QStringLiteral("page.htm"));
+    QVERIFY(writeFileBytes(path, "abc\r\n"));
+    TestClock clock;
+    MainFixture f(path);
+    const auto type = [&](const QString& text) {
+        TextArea(f.activeEdit()).setSelectedText(text);
+        clock.advance(documents::RecoveryRestMs);
+    };
+    type(QStringLiteral("one"));
+    QCOMPARE(copiesOnDisk().size(), 1);
+    const QString first = recoveryFile(copiesOnDisk().constFirst());
+
+    if (full) {
+        if (fault.endsWith(QLatin1String("lock lost"))) {
+            const QStringList locks =
+                QDir(documents::RecoveryFolder()).entryList({QStringLiteral("*.lock")});
+            QCOMPARE(locks.size(), 1);
+            QVERIFY(QFile::remove(recoveryFile(locks.constFirst())));
+        }
+        QVERIFY(disk->fill());
+    } else if (fault == QLatin1String("read-only")) {
+        QVERIFY(disk->setReadOnly(true));
+    } else {
+        QVERIFY(QDir(state).removeRecursively());
+        if (fault == QLatin1String("file"))
+            QVERIFY(writeFileBytes(state, "not a folder"));
+    }
+    if (told)
+        dialogs().expectMessage();
+    type(QStringLiteral("two"));
+    QCOMPARE(dialogs().pending(), 0);
+    QCOMPARE(dialogs().messages(),
+             told ? QStringList{documents::RecoveryFailedMessage()} : QStringList());
+    if (oldKept)
+        QCOMPARE(readCopy(first)->text, QStringLiteral("oneabc\r\n"));
+    // Tried again at each change, and after a while without one; told only once.
+    type(QStringLiteral("three"));
+    clock.advance(documents::RecoveryLatestMs);
+    QCOMPARE(dialogs().messages().size(), told ? 1 : 0);
+    if (oldKept)
+        QCOMPARE(readCopy(first)->text, QStringLiteral("oneabc\r\n"));
+
+    // Room again: written a while later even without a change, the whole text in one copy.
+    if (full)
+        disk->makeRoom();
+    else if (fault == QLatin1String("read-only"))
+        QVERIFY(disk->setReadOnly(false));
+    else if (fault == QLatin1String("file"))
+        QVERIFY(QFile::remove(state));
+    clock.advance(documents::RecoveryLatestMs);
+    QCOMPARE(copiesOnDisk().size(), 1);
+    QCOMPARE(readCopy(recoveryFile(copiesOnDisk().constFirst()))->text,
+             QStringLiteral("onetwothreeabc\r\n"));
+    type(QStringLiteral("four"));
+    QCOMPARE(copiesOnDisk().size(), 1);
+    QCOMPARE(readCopy(recoveryFile(copiesOnDisk().constFirst()))->text,
+             QStringLiteral("onetwothreefourabc\r\n"));
+    QCOMPARE(dialogs().messages().size(), told ? 1 : 0);
+    f.trigger("mnuFileSaveOver");
+    QVERIFY(copiesOnDisk().isEmpty());
 }
 
 QUILLMERE_TEST_MAIN(TestRecovery)

@@ -47,27 +47,33 @@ ScriptedDialogs& dialogs()
 
 void ScriptedDialogs::expectMessage()
 {
-    m_steps.append(Step{Shown::Message, platform::Answer::Yes, std::nullopt, {}});
+    m_steps.append(Step{Shown::Message, platform::Answer::Yes, std::nullopt, {}, {}});
 }
 
 void ScriptedDialogs::answerQuestion(platform::Answer answer)
 {
-    m_steps.append(Step{Shown::Question, answer, std::nullopt, {}});
+    m_steps.append(Step{Shown::Question, answer, std::nullopt, {}, {}});
 }
 
 void ScriptedDialogs::chooseFile(const QString& path)
 {
-    m_steps.append(Step{Shown::FileDialog, platform::Answer::Yes, path, {}});
+    m_steps.append(Step{Shown::FileDialog, platform::Answer::Yes, path, {}, {}});
 }
 
 void ScriptedDialogs::cancelFile()
 {
-    m_steps.append(Step{Shown::FileDialog, platform::Answer::Cancel, std::nullopt, {}});
+    m_steps.append(Step{Shown::FileDialog, platform::Answer::Cancel, std::nullopt, {}, {}});
+}
+
+void ScriptedDialogs::cancelFileAfter(std::function<void()> whileOpen)
+{
+    m_steps.append(
+        Step{Shown::FileDialog, platform::Answer::Cancel, std::nullopt, {}, std::move(whileOpen)});
 }
 
 void ScriptedDialogs::driveModal(std::function<void(QDialog&)> script)
 {
-    m_steps.append(Step{Shown::Modal, platform::Answer::Yes, std::nullopt, std::move(script)});
+    m_steps.append(Step{Shown::Modal, platform::Answer::Yes, std::nullopt, std::move(script), {}});
 }
 
 QStringList ScriptedDialogs::messages() const
@@ -118,6 +124,8 @@ std::optional<QString> ScriptedDialogs::fileDialog(QWidget*,
     Step step;
     if (!take(Shown::FileDialog, request.nameFilter, step))
         return std::nullopt;
+    if (step.whileOpen)
+        step.whileOpen();
     return step.file;
 }
 

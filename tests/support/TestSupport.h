@@ -30,6 +30,9 @@ public:
     void answerQuestion(platform::Answer answer);
     void chooseFile(const QString& path);
     void cancelFile();
+    // A file dialog that runs `whileOpen` as if the user did something else meanwhile (another
+    // program changes a file, the window is activated again), then is cancelled.
+    void cancelFileAfter(std::function<void()> whileOpen);
     // The next modal dialog is shown, without a modal loop of its own, and handed to the
     // script, which must close it (a key, a button); one left open fails the test.
     void driveModal(std::function<void(QDialog&)> script);
@@ -52,6 +55,7 @@ private:
         platform::Answer answer = platform::Answer::Cancel;
         std::optional<QString> file;
         std::function<void(QDialog&)> script;
+        std::function<void()> whileOpen;
     };
     bool take(Shown::Kind kind, const QString& what, Step& step);
     QList<Step> m_steps;

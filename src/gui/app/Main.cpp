@@ -3,6 +3,7 @@
 
 #include "core/app/CommandLine.h"
 #include "core/documents/DocumentFonts.h"
+#include "core/platform/EndSignals.h"
 #include "core/platform/Terminal.h"
 #include "gui/app/SingleInstance.h"
 #include "gui/app/frmMain.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLibraryInfo>
+#include <QSessionManager>
 #include <QTranslator>
 
 #include <cstdio>
@@ -55,5 +57,17 @@ int Main(QApplication& app, const CommandLine& line)
     // What a crash of an earlier run left: backups of a save and unsaved documents. Asked
     // once files handed over by later starts are taken, so that none is lost meanwhile.
     documents::RecoverAfterCrash(main);
+    // An end that leaves no time to ask keeps a copy of every changed page for the next start.
+    platform::EndOnSignals([] {
+        // Keys the display has already sent are typed first.
+        QGuiApplication::sync();
+        QCoreApplication::processEvents();
+        documents::WriteAllRecoveryCopies(true);
+    });
+    platform::BeforeDisplayLost([] { documents::WriteAllRecoveryCopies(true); });
+    // The session may end the program right after it; if it does not, the copies are kept
+    // up to date as ever.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &main,
+                     [] { documents::WriteAllRecoveryCopies(false); });
     return app.exec();
 }

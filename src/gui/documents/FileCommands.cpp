@@ -186,6 +186,15 @@ void CheckDiskChange(frame::MainFrame& main, frmDocument* doc)
 {
     if (!doc->page().diskStamp.known)
         return;
+    // Never a second modal box over an open one (a Save As dialog): asked once it has closed.
+    if (platform::ModalOpen()) {
+        platform::WhenNoModalOpen(doc, [&main, doc] {
+            QMdiSubWindow* active = main.mdiArea()->activeSubWindow();
+            if (active && active->widget() == doc)
+                CheckDiskChange(main, doc);
+        });
+        return;
+    }
     const QString path = doc->page().path();
     platform::FileStamp now;
     switch (platform::CompareWithDisk(doc->page().diskStamp, path, &now)) {

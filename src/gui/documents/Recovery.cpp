@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -57,8 +58,11 @@ public:
     // folder cannot be made.
     const QString& id()
     {
-        struct stat st;
-        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || st.st_nlink == 0)) {
+        struct stat st, named;
+        // Also when the folder was replaced or mounted over: the lock must be the one named.
+        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || st.st_nlink == 0 ||
+                          ::stat(m_lock.constData(), &named) != 0 || named.st_ino != st.st_ino ||
+                          named.st_dev != st.st_dev)) {
             ::close(m_fd);
             m_fd = -1;
             m_id.clear();
@@ -88,9 +92,17 @@ private:
             return;
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QByteArray pattern = QFile::encodeName(folder) + "/run-XXXXXX" + LockSuffix;
-        m_fd = ::mkostemps(pattern.data(), sizeof LockSuffix - 1, O_CLOEXEC);
-        if (m_fd < 0)
+        const int made = ::mkostemps(pattern.data(), sizeof LockSuffix - 1, O_CLOEXEC);
+        if (made < 0)
             return;
+        // Held open for reading only: no file open for writing keeps its file system from
+        // being made read-only.
+        m_fd = ::open(pattern.constData(), O_RDONLY | O_CLOEXEC);
+        ::close(made);
+        if (m_fd < 0) {
+            ::unlink(pattern.constData());
+            return;
+        }
         ::flock(m_fd, LOCK_EX);
         m_lock = pattern;
         const QString name = QFileInfo(QFile::decodeName(pattern)).fileName();
@@ -102,66 +114,135 @@ private:
     int m_serial = 0;
 };
 
+std::function<qint64()>& testClock()
+{
+    static std::function<qint64()> clock;
+    return clock;
+}
+
+qint64 now()
+{
+    if (testClock())
+        return testClock()();
+    static const QElapsedTimer started = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return started.elapsed();
+}
+
+// Set once the program ends without time to ask: the copies stay for the next start.
+bool g_final = false;
+// While copies cannot be written; told once for each such spell.
+bool g_failing = false;
+
+class RecoveryCopy;
+QList<RecoveryCopy*>& liveCopies()
+{
+    static QList<RecoveryCopy*> list;
+    return list;
+}
+
 // The copy of one page: written when the text rests or has waited too long, removed when
 // the page is saved, its changes undone, or closed.
 class RecoveryCopy : public QObject
 {
     Q_OBJECT
 public:
-    explicit RecoveryCopy(pages::PageModel* page) : QObject(page), m_page(page)
+    RecoveryCopy(pages::PageModel* page, frame::MainFrame& main)
+        : QObject(page), m_page(page), m_main(main)
     {
-        m_rest.setSingleShot(true);
-        m_rest.setInterval(RecoveryRestMs);
-        m_latest.setSingleShot(true);
-        m_latest.setInterval(RecoveryLatestMs);
-        connect(&m_rest, &QTimer::timeout, this, &RecoveryCopy::write);
-        connect(&m_latest, &QTimer::timeout, this, &RecoveryCopy::write);
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, &RecoveryCopy::writeIfDue);
         QTextDocument* text = page->document();
         connect(text, &QTextDocument::contentsChanged, this, &RecoveryCopy::changed);
         connect(text, &QTextDocument::modificationChanged, this, [this](bool modified) {
             if (!modified)
                 remove();
         });
+        liveCopies().append(this);
     }
-    ~RecoveryCopy() override { remove(); }
+    ~RecoveryCopy() override
+    {
+        liveCopies().removeOne(this);
+        if (!g_final)
+            remove();
+    }
+
+    bool isModified() const { return m_page->isModified(); }
 
     QString write()
     {
-        m_rest.stop();
-        m_latest.stop();
-        if (!m_page->isModified())
+        m_first = m_last = -1;
+        m_timer.stop();
+        if (!isModified())
             return {};
         const QString run = Run::self().id();
-        if (run.isEmpty())
-            return {};
-        if (!QFileInfo(m_file).fileName().startsWith(run + u'-')) {
-            remove();
-            m_file = RecoveryFolder() + u'/' + run +
-                     QStringLiteral("-%1").arg(Run::self().nextSerial()) + CopySuffix;
-        }
+        QString file = m_file;
+        if (!run.isEmpty() && !QFileInfo(m_file).fileName().startsWith(run + u'-'))
+            file = RecoveryFolder() + u'/' + run +
+                   QStringLiteral("-%1").arg(Run::self().nextSerial()) + CopySuffix;
         const RecoveredPage page{m_page->path(), m_page->text(), m_page->format, m_page->diskStamp};
-        return platform::WritePrivateFile(m_file, EncodeRecoveredPage(page)) ? m_file : QString();
+        if (!run.isEmpty() && platform::WritePrivateFile(file, EncodeRecoveredPage(page))) {
+            // The previous copy goes only once the new one is whole.
+            if (file != m_file && !m_file.isEmpty())
+                QFile::remove(m_file);
+            m_file = file;
+            g_failing = false;
+            return m_file;
+        }
+        // Tried again at the next change, and after a while without one.
+        m_first = now();
+        m_last = m_first + RecoveryLatestMs;
+        schedule();
+        if (!g_failing && !g_final) {
+            g_failing = true;
+            platform::MsgBox(m_main.dialogOwner(), RecoveryFailedMessage());
+        }
+        return {};
+    }
+
+    void writeIfDue()
+    {
+        if (m_first >= 0 && now() >= due())
+            write();
+        else
+            schedule();
     }
 
 private:
     void changed()
     {
-        m_rest.start();
-        if (!m_latest.isActive())
-            m_latest.start();
+        m_last = now();
+        if (m_first < 0)
+            m_first = m_last;
+        schedule();
+    }
+    // At rest for RecoveryRestMs, or RecoveryLatestMs after the first change no copy holds.
+    qint64 due() const { return std::min(m_last + RecoveryRestMs, m_first + RecoveryLatestMs); }
+    void schedule()
+    {
+        if (m_first < 0) {
+            m_timer.stop();
+            return;
+        }
+        m_timer.start(int(std::clamp<qint64>(due() - now(), 0, RecoveryLatestMs)));
     }
     void remove()
     {
-        m_rest.stop();
-        m_latest.stop();
+        m_first = m_last = -1;
+        m_timer.stop();
         if (!m_file.isEmpty())
             QFile::remove(m_file);
         m_file.clear();
     }
 
     pages::PageModel* m_page;
-    QTimer m_rest;
-    QTimer m_latest;
+    frame::MainFrame& m_main; // whose window the message belongs to
+    QTimer m_timer;
+    qint64 m_first = -1; // the first change that no copy holds
+    qint64 m_last = -1;  // the last change
     QString m_file;
 };
 
@@ -330,13 +411,62 @@ QString RecoveryFolder()
 void KeepRecoveryCopies(frame::MainFrame& main)
 {
     QObject::connect(&main.module().Pages, &pages::OpenPages::pageAdded, main.mdiArea(),
-                     [](pages::PageModel* page) { new RecoveryCopy(page); });
+                     [&main](pages::PageModel* page) { new RecoveryCopy(page, main); });
 }
 
 QString WriteRecoveryCopyNow(frmDocument* doc)
 {
     auto* copy = doc->page().findChild<RecoveryCopy*>(QString(), Qt::FindDirectChildrenOnly);
     return copy ? copy->write() : QString();
+}
+
+void WriteAllRecoveryCopies(bool final)
+{
+    if (final)
+        g_final = true;
+    for (RecoveryCopy* copy : std::as_const(liveCopies())) {
+        if (copy->isModified())
+            copy->write();
+    }
+}
+
+void SetRecoveryClock(std::function<qint64()> clock)
+{
+    testClock() = std::move(clock);
+}
+
+void WriteDueRecoveryCopies()
+{
+    for (RecoveryCopy* copy : QList<RecoveryCopy*>(liveCopies()))
+        copy->writeIfDue();
+}
+
+QString RecoveryFailedMessage()
+{
+    return QStringLiteral("復元用の控えを書き込めません。次のフォルダがいっぱいか、書き込めないか、"
+                          "フォルダではありません。\r\n%1\r\n書き込めるようになるまで、変更のたび"
+                          "に書き込みを試みます。それまでに%2が異常終了すると、控えのない変更は"
+                          "失われます。")
+        .arg(RecoveryFolder(), platform::AppTitle);
+}
+
+QString RecoveredName(const LeftoverCopy& copy)
+{
+    if (copy.page.caption != UntitledName)
+        return copy.page.caption;
+    QString first;
+    for (const QString& line : copy.page.text.split(QStringLiteral("\r\n"))) {
+        first = line.trimmed();
+        if (!first.isEmpty())
+            break;
+    }
+    if (first.size() > 40)
+        first = first.left(40) + QStringLiteral("…");
+    if (first.isEmpty())
+        first = QStringLiteral("(空)");
+    return QStringLiteral("%1「%2」 %3")
+        .arg(copy.page.caption, first,
+             copy.written.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
 }
 
 QList<LeftoverCopy> FindLeftoverCopies()
@@ -357,7 +487,7 @@ QList<LeftoverCopy> FindLeftoverCopies()
             continue;
         std::optional<RecoveredPage> page = DecodeRecoveredPage(file.readAll());
         if (page)
-            found.append({file.fileName(), std::move(*page)});
+            found.append({file.fileName(), std::move(*page), info.lastModified()});
     }
     return found;
 }
@@ -375,7 +505,7 @@ RecoveryList::RecoveryList(const QList<LeftoverCopy>& copies, QWidget* parent) :
     lstRecovered = new QListWidget(this);
     lstRecovered->setObjectName(QStringLiteral("lstRecovered"));
     for (const LeftoverCopy& copy : copies) {
-        auto* item = new QListWidgetItem(copy.page.caption, lstRecovered);
+        auto* item = new QListWidgetItem(RecoveredName(copy), lstRecovered);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }

@@ -25,7 +25,11 @@ bool CommonDialog::show(QWidget* owner, bool save)
     request.initialPath = FileName;
     request.defaultSuffix = DefaultExt;
     request.confirmOverwrite = (Flags & cdlOFNOverwritePrompt) != 0;
-    const std::optional<QString> chosen = dialogHost().fileDialog(owner, request);
+    std::optional<QString> chosen;
+    {
+        const ModalScope open;
+        chosen = dialogHost().fileDialog(owner, request);
+    }
     if (!chosen)
         return false;
     FileName = *chosen;

@@ -4,10 +4,12 @@
 #include "core/platform/AppTitle.h"
 #include "core/platform/LineEnds.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QTimer>
 #include <QTreeView>
 
 namespace platform
@@ -132,22 +134,74 @@ void setDialogHost(DialogHost* host)
 
 void MsgBox(QWidget* owner, const QString& text)
 {
+    const ModalScope open;
     dialogHost().message(owner, text);
 }
 
 Answer AskYesNoCancel(QWidget* owner, const QString& text)
 {
+    const ModalScope open;
     return dialogHost().question(owner, text);
 }
 
 Answer AskYesNo(QWidget* owner, const QString& text)
 {
+    const ModalScope open;
     return dialogHost().questionYesNo(owner, text);
 }
 
 int ShowModal(QDialog& dialog)
 {
+    const ModalScope open;
     return dialogHost().modal(dialog);
+}
+
+namespace
+{
+int g_modalsOpen = 0;
+struct Waiting {
+    QPointer<QObject> context;
+    std::function<void()> then;
+};
+QList<Waiting>& waiting()
+{
+    static QList<Waiting> list;
+    return list;
+}
+// Queued, so that the dialog that closed is gone before anything runs.
+void runWaitingSoon()
+{
+    QTimer::singleShot(0, qApp, [] {
+        while (!ModalOpen() && !waiting().isEmpty()) {
+            const Waiting next = waiting().takeFirst();
+            if (next.context)
+                next.then();
+        }
+    });
+}
+} // namespace
+
+ModalScope::ModalScope()
+{
+    ++g_modalsOpen;
+}
+
+ModalScope::~ModalScope()
+{
+    if (--g_modalsOpen == 0 && !waiting().isEmpty())
+        runWaitingSoon();
+}
+
+bool ModalOpen()
+{
+    return g_modalsOpen > 0;
+}
+
+void WhenNoModalOpen(QObject* context, std::function<void()> then)
+{
+    waiting().append({context, std::move(then)});
+    if (!ModalOpen())
+        runWaitingSoon();
 }
 
 } // namespace platform

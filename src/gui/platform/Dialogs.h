@@ -3,7 +3,9 @@
 
 #include <QAbstractFileIconProvider>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QDialog;
@@ -74,5 +76,20 @@ Answer AskYesNoCancel(QWidget* owner, const QString& text);
 // Yes or No.
 Answer AskYesNo(QWidget* owner, const QString& text);
 int ShowModal(QDialog& dialog);
+
+// Counts one of the program's modal boxes or dialogs as open while it lives; each of the
+// functions above, and the file dialogs, hold one.
+class ModalScope
+{
+public:
+    ModalScope();
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+};
+// Runs `then` on the event loop once no modal box or dialog of the program is open (soon,
+// when none is), unless `context` is gone by then: a question must not open over a dialog.
+void WhenNoModalOpen(QObject* context, std::function<void()> then);
+bool ModalOpen();
 
 } // namespace platform
