@@ -4,6 +4,7 @@
 // text changes, the files beside it, the requests it refuses (a table), connections of another
 // user, the end of a preview when its document closes, and the menu command.
 #include "core/app/PreviewRules.h"
+#include "core/app/PreviewServer.h"
 #include "core/pages/DocumentFile.h"
 #include "gui/app/LivePreview.h"
 #include "gui/documents/ActiveText.h"
@@ -245,6 +246,7 @@ private slots:
     void onlyThisUsersConnections_data();
     void onlyThisUsersConnections();
     void headGivesTheHeadersAlone();
+    void idleAndSlowClientsAreClosed();
     void closingEndsThePreview();
     void commandOpensTheBrowser();
 
@@ -828,6 +830,35 @@ void TestLivePreview::headGivesTheHeadersAlone()
     socket.write(requestBytes("GET", "/page.htm", v.host, cookie).repeated(2000));
     QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(socket.readAll().count("HTTP/1.1 200"), 1);
+}
+
+void TestLivePreview::idleAndSlowClientsAreClosed()
+{
+    MainFixture f;
+    frmDocument* doc = makeSite(f);
+    LivePreview preview(*f.main);
+    const Visit v = visit(preview.open(doc));
+    // One says nothing; one sends a header line now and then, never the end of its request.
+    QTcpSocket idle;
+    QTcpSocket slow;
+    idle.connectToHost(QHostAddress::LocalHost, v.port);
+    slow.connectToHost(QHostAddress::LocalHost, v.port);
+    QVERIFY(idle.waitForConnected() && slow.waitForConnected());
+    slow.write(requestBytes("GET", "/page.htm", v.host).chopped(2));
+    int lines = 0;
+    const bool closed = QTest::qWaitFor(
+        [&] {
+            if (slow.state() == QAbstractSocket::ConnectedState)
+                slow.write("X-Slow-" + QByteArray::number(lines++) + ": y\r\n");
+            QTest::qWait(200);
+            return idle.state() == QAbstractSocket::UnconnectedState &&
+                   slow.state() == QAbstractSocket::UnconnectedState;
+        },
+        (PreviewServer::IdleSeconds + PreviewServer::HeaderSeconds + 10) * 1000);
+    QVERIFY(closed);
+    QVERIFY(idle.readAll().isEmpty());
+    QVERIFY(!slow.readAll().contains("PAGE-TEXT"));
+    QCOMPARE(v.get("/page.htm").status, 200);
 }
 
 void TestLivePreview::closingEndsThePreview()
