@@ -7,6 +7,7 @@
 #include "core/documents/RecentFiles.h"
 #include "core/pages/DocumentFile.h"
 #include "core/platform/Files.h"
+#include "core/platform/Settings.h"
 #include "core/platform/Terminal.h"
 #include "gui/app/FileDrop.h"
 #include "gui/app/SingleInstance.h"
@@ -25,10 +26,12 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -52,6 +55,9 @@ private slots:
 
     void secondStartHandsOver();
     void staleSocketIsTakenOver();
+    void runtimeFolderMustBePrivate_data();
+    void runtimeFolderMustBePrivate();
+    void settingsAreForThisUserAlone();
     void brokenHandOverIsRefused_data();
     void brokenHandOverIsRefused();
 
@@ -422,6 +428,77 @@ void TestOpening::secondStartHandsOver()
     // Ending, the first stops serving at once: the next start serves in its place.
     first.stop();
     QCOMPARE(SingleInstance(socket).start(files, false), SingleInstance::Role::Serving);
+}
+
+void TestOpening::runtimeFolderMustBePrivate_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("private") << QStringLiteral("private") << true;
+    QTest::newRow("not set") << QStringLiteral("unset") << false;
+    QTest::newRow("relative") << QStringLiteral("relative") << false;
+    QTest::newRow("missing") << QStringLiteral("missing") << false;
+    QTest::newRow("others may enter") << QStringLiteral("0755") << false;
+    QTest::newRow("others may write") << QStringLiteral("0733") << false;
+    QTest::newRow("a link to a private folder") << QStringLiteral("link") << false;
+    QTest::newRow("a file") << QStringLiteral("file") << false;
+    QTest::newRow("another user's") << QStringLiteral("nobody") << false;
+}
+
+void TestOpening::runtimeFolderMustBePrivate()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, usable);
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] {
+        if (saved.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", saved);
+    });
+    const QString folder = tempPath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+    QString named = folder;
+    if (kind == u"unset")
+        named.clear();
+    else if (kind == u"relative")
+        named = QStringLiteral("runtime");
+    else if (kind == u"missing")
+        named = tempPath(QStringLiteral("no-such-folder"));
+    else if (kind == u"0755" || kind == u"0733")
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), kind.toUInt(nullptr, 8)) == 0);
+    else if (kind == u"link") {
+        named = tempPath(QStringLiteral("runtime-link"));
+        QVERIFY(QFile::link(folder, named));
+    } else if (kind == u"file") {
+        named = tempPath(QStringLiteral("a.htm"));
+    } else if (kind == u"nobody") {
+        if (::getuid() != 0)
+            QSKIP("runs as root, to give the folder to another user");
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+    }
+    if (named.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(named));
+    QCOMPARE(platform::PrivateRuntimeFolder(), usable ? folder : QString());
+}
+
+void TestOpening::settingsAreForThisUserAlone()
+{
+    platform::SaveSetting(QStringLiteral("Quillmere"), QStringLiteral("Test"),
+                          QStringLiteral("Key"), QStringLiteral("/home/someone/page.htm"));
+    const QString file =
+        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Quillmere/Quillmere.conf");
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(QFileInfo(file).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    platform::DeleteSetting(QStringLiteral("Quillmere"), QStringLiteral("Test"),
+                            QStringLiteral("Key"));
+    QCOMPARE(QFileInfo(file).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void TestOpening::staleSocketIsTakenOver()

@@ -689,6 +689,17 @@ int openRegular(const QString& path)
 }
 } // namespace
 
+QString PrivateRuntimeFolder()
+{
+    const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
+    struct stat info {
+    };
+    if (!folder.startsWith('/') || ::lstat(folder.constData(), &info) != 0 ||
+        !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 077) != 0)
+        return {};
+    return QFile::decodeName(folder);
+}
+
 QString StateFolder()
 {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");

@@ -35,6 +35,10 @@ QString NameBehindReplacement(const QString& path);
 // ~/.local/state/Quillmere. Not created here.
 QString StateFolder();
 
+// $XDG_RUNTIME_DIR when it is usable for secrets and sockets: an absolute path to a folder
+// (not a link) of this user that no one else may enter. Empty otherwise.
+QString PrivateRuntimeFolder();
+
 // What a file was when it was read or written, to tell later whether another program has
 // changed or replaced it since. Another program can put the modification time back, but not
 // the change time: when that moved, or when the times are whole seconds (too coarse to see a

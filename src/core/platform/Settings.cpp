@@ -3,6 +3,7 @@
 
 #include "core/platform/AppTitle.h"
 
+#include <QFile>
 #include <QSettings>
 
 namespace platform
@@ -13,6 +14,13 @@ namespace
 QString settingKey(const QString& section, const QString& key)
 {
     return section + QLatin1Char('/') + key;
+}
+
+// The store holds the paths of recent pages: for this user's eyes alone.
+void keepPrivate(QSettings& store)
+{
+    store.sync();
+    QFile::setPermissions(store.fileName(), QFile::ReadOwner | QFile::WriteOwner);
 }
 } // namespace
 
@@ -29,12 +37,14 @@ void SaveSetting(const QString& appName, const QString& section, const QString& 
 {
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, AppTitle, appName);
     store.setValue(settingKey(section, key), text);
+    keepPrivate(store);
 }
 
 void DeleteSetting(const QString& appName, const QString& section, const QString& key)
 {
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, AppTitle, appName);
     store.remove(settingKey(section, key));
+    keepPrivate(store);
 }
 
 } // namespace platform

@@ -1,133 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/app/LivePreview.h"
 
+#include "core/app/PreviewRules.h"
+#include "core/app/PreviewServer.h"
 #include "core/pages/DocumentFile.h"
 #include "core/platform/Files.h"
-#include "core/platform/Utf8.h"
 #include "gui/documents/frmDocument.h"
 #include "gui/frame/MainFrame.h"
 #include "gui/frame/Module1.h"
 #include "gui/platform/Shell.h"
+#include "text/pages/OpenPages.h"
 #include "text/pages/PageModel.h"
 
-#include <QAbstractHttpServer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QJsonValue>
-#include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMimeDatabase>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTextDocument>
+#include <QTimer>
 
-#include <functional>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
-
-using Status = QHttpServerResponder::StatusCode;
-using Method = QHttpServerRequest::Method;
-
-// Pictures and style sheets of a personal site; the bound keeps one request from filling memory.
-constexpr qint64 MaxServedBytes = 32 * 1024 * 1024;
-
-const QString ClosedTitle = QStringLiteral("ライブプレビュー");
-const QString ClosedText = QStringLiteral("この文書は閉じられたため、プレビューを終了しました。");
-
-// The inside of the page a closed preview shows, served by the server and drawn by the script
-// when the server is gone.
-QString closedInner()
-{
-    return QStringLiteral("<head><meta charset=\"UTF-8\"><title>%1</title></head>"
-                          "<body><p>%2</p></body>")
-        .arg(ClosedTitle, ClosedText);
-}
-
-QByteArray closedPage()
-{
-    return "<!DOCTYPE html>\n<html lang=\"ja\">" + closedInner().toUtf8() + "</html>\n";
-}
-
-// A JavaScript string literal in ASCII alone, so that it reads the same in every encoding.
-QByteArray scriptString(const QString& text)
-{
-    QByteArray out = "\"";
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x20 && u < 0x7F && u != u'"' && u != u'\\' && u != u'<' && u != u'>')
-            out += char(u);
-        else
-            out += "\\u" + QByteArray::number(u, 16).rightJustified(4, '0');
-    }
-    return out + '"';
-}
-
-// Polls the page's version every 300 ms and reloads once it has changed and then held still
-// for one poll, so the page follows the text about 300 ms after typing stops.
-QByteArray reloadScript(const QByteArray& version)
-{
-    return "<script>(function(){var v=" + scriptString(QString::fromLatin1(version)) +
-           ",seen=v,key=\"quillmere-scroll:\"+location.pathname,"
-           "s=sessionStorage.getItem(key);"
-           "if(s!==null){sessionStorage.removeItem(key);var p=s.split(\" \");"
-           "addEventListener(\"load\",function(){scrollTo(+p[0],+p[1]);});}"
-           "function closed(){document.documentElement.innerHTML=" +
-           scriptString(closedInner()) +
-           ";}"
-           "function poll(){fetch(location.pathname+\"?" +
-           LivePreview::VersionQuery.toLatin1() +
-           "\",{cache:\"no-store\"}).then(function(r){return r.text();}).then(function(t){"
-           "if(t===\"closed\"){closed();return;}"
-           "if(t!==v&&t===seen){sessionStorage.setItem(key,scrollX+\" \"+scrollY);"
-           "location.reload();return;}"
-           "seen=t;setTimeout(poll,300);},closed);}"
-           "setTimeout(poll,300);})();</script>";
-}
-
-bool startsWithNoCase(QByteArrayView bytes, qsizetype at, QByteArrayView prefix)
-{
-    return bytes.size() - at >= prefix.size() &&
-           bytes.sliced(at, prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
-}
-
-// Where the script goes: after a byte-order mark, blanks, comments, an XML declaration and the
-// doctype, so that the page keeps its rendering mode and a frameset page stays one.
-qsizetype scriptPlace(QByteArrayView page)
-{
-    qsizetype at = page.startsWith(platform::Utf8Bom) ? platform::Utf8Bom.size() : 0;
-    for (;;) {
-        while (at < page.size() && QByteArrayView(" \t\r\n\f").contains(page[at]))
-            ++at;
-        const bool doctype = startsWithNoCase(page, at, "<!doctype");
-        qsizetype after = -1;
-        if (startsWithNoCase(page, at, "<!--")) {
-            const qsizetype end = page.indexOf(QByteArrayView("-->"), at + 4);
-            after = end < 0 ? -1 : end + 3;
-        } else if (doctype || startsWithNoCase(page, at, "<?")) {
-            const qsizetype end = page.indexOf('>', at);
-            after = end < 0 ? -1 : end + 1;
-        }
-        if (after < 0)
-            return at;
-        at = after;
-        if (doctype)
-            return at;
-    }
-}
-
-QByteArray withScript(const QByteArray& page, const QByteArray& version)
-{
-    QByteArray out = page;
-    return out.insert(scriptPlace(page), reloadScript(version));
-}
-
-QByteArray typeFromName(const QString& name)
-{
-    static const QMimeDatabase mimes;
-    return mimes.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name().toLatin1();
-}
 
 QByteArray charsetOf(const documents::PageFormat& format)
 {
@@ -143,47 +42,78 @@ QByteArray charsetOf(const documents::PageFormat& format)
     return "Shift_JIS";
 }
 
-bool isUsableSegment(const QString& segment)
+// The page's title for the browser's tab; tags and runs of blanks inside it made one space.
+QString titleOf(const QString& text)
 {
-    return !segment.isEmpty() && segment != u"." && segment != u".." && !segment.contains(QChar(0));
+    static const QRegularExpression title(QStringLiteral("<title[^>]*>(.*?)</title\\s*>"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    const QRegularExpressionMatch match = title.match(QStringView(text).left(65536));
+    return match.hasMatch() ? match.captured(1).remove(tag).simplified() : QString();
+}
+
+// The canonical path of a page's file; empty for a page never saved or a file gone.
+QString canonicalPathOf(const pages::PageModel* page)
+{
+    return page->isUntitled() ? QString() : QFileInfo(page->path()).canonicalFilePath();
+}
+
+bool isPrivateFolder(const QByteArray& path)
+{
+    struct stat info {
+    };
+    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+// A folder for the pages the opener gets, that only this user may enter: in the runtime
+// folder, or made anew in the temporary folder.
+QString privateFolder()
+{
+    const QString runtime = platform::PrivateRuntimeFolder();
+    if (!runtime.isEmpty()) {
+        const QByteArray folder = QFile::encodeName(runtime + QStringLiteral("/quillmere-preview"));
+        ::mkdir(folder.constData(), 0700);
+        if (isPrivateFolder(folder))
+            return QFile::decodeName(folder);
+    }
+    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/quillmere-XXXXXX"));
+    if (!::mkdtemp(pattern.data()))
+        return {};
+    return QFile::decodeName(pattern);
+}
+
+QByteArray randomHex(int bytes)
+{
+    QByteArray raw(bytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw.data()), bytes / 4);
+    return raw.toHex();
 }
 
 } // namespace
-
-struct LivePreview::Reply {
-    Status status = Status::NotFound;
-    QByteArray type = "text/plain; charset=UTF-8";
-    QByteArray body;
-};
-
-// Every request reaches one handler; Qt parses HTTP, we decide what to answer.
-class LivePreview::Server final : public QAbstractHttpServer
-{
-public:
-    using Handler = std::function<void(const QHttpServerRequest&, QHttpServerResponder&&)>;
-    explicit Server(Handler handler) : m_handler(std::move(handler)) {}
-
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
-    {
-        m_handler(request, makeResponder(request, socket));
-        return true;
-    }
-    void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
-
-private:
-    Handler m_handler;
-};
 
 LivePreview::LivePreview(frame::MainFrame& frame, QObject* parent) : QObject(parent), m_frame(frame)
 {
 }
 
-LivePreview::~LivePreview() = default;
+LivePreview::~LivePreview()
+{
+    stop();
+}
 
 quint16 LivePreview::port() const
 {
-    return m_server ? m_port : 0;
+    return m_server ? m_server->port() : 0;
+}
+
+QByteArray LivePreview::hostOf(const pages::PageModel* page) const
+{
+    for (const Preview& preview : m_previews) {
+        if (preview.page == page)
+            return preview.host;
+    }
+    return {};
 }
 
 QUrl LivePreview::open(frmDocument* document)
@@ -191,183 +121,183 @@ QUrl LivePreview::open(frmDocument* document)
     return open(document ? &document->page() : nullptr);
 }
 
-QUrl LivePreview::open(pages::PageModel* document)
+QUrl LivePreview::open(pages::PageModel* page)
 {
-    if (!document)
+    if (!page)
         return {};
     if (!m_server) {
-        auto server = std::make_unique<Server>(
-            [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                answer(request, std::move(responder));
-            });
-        const quint16 port = server->listen(QHostAddress::LocalHost, 0);
-        if (port == 0)
+        auto server = std::make_unique<PreviewServer>();
+        if (!server->start())
             return {};
         m_server = std::move(server);
-        m_port = port;
-        quint32 words[4];
-        QRandomGenerator::system()->fillRange(words);
-        m_token = QString::fromLatin1(
-            QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
+        connect(&m_frame.module().Pages, &pages::OpenPages::pageAdded, this, &LivePreview::watch,
+                Qt::UniqueConnection);
     }
+    if (m_folder.isEmpty())
+        m_folder = privateFolder();
+    if (m_folder.isEmpty())
+        return {};
 
     int id = 0;
     for (auto it = m_previews.cbegin(); it != m_previews.cend(); ++it) {
-        if (it->document == document)
+        if (it->page == page)
             id = it.key();
     }
     if (id == 0) {
         id = m_nextId++;
-        const QString caption = document->path();
+        const QString path = canonicalPathOf(page);
         const QString name =
-            caption == documents::UntitledName ? caption : QFileInfo(caption).fileName();
-        m_previews.insert(id,
-                          {document, document, name.isEmpty() ? documents::UntitledName : name});
-        versionOf(document); // watched from now on
+            page->isUntitled() ? documents::UntitledName : QFileInfo(page->path()).fileName();
+        Preview preview;
+        preview.page = page;
+        preview.key = page;
+        preview.textKey = path.isEmpty() ? QStringLiteral("untitled:%1").arg(id) : path;
+        preview.folder = path.isEmpty() ? QString() : QFileInfo(path).path();
+        preview.host =
+            m_server->addSite(id, preview.folder, name.isEmpty() ? documents::UntitledName : name,
+                              path, preview.textKey);
+        m_previews.insert(id, preview);
+        // Watched, and handed over, before the browser can ask.
+        watchPages();
+        snapshot(page);
     }
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(QStringLiteral("127.0.0.1"));
-    url.setPort(m_port);
-    url.setPath(QStringLiteral("/%1/%2/%3").arg(m_token).arg(id).arg(m_previews[id].name),
-                QUrl::DecodedMode);
-    return url;
+    Preview& preview = m_previews[id];
+    const QString login = writeLoginPage(preview, m_server->newLoginKey(id));
+    if (login.isEmpty())
+        return {};
+    if (!preview.loginPage.isEmpty())
+        QFile::remove(preview.loginPage);
+    preview.loginPage = login;
+    return QUrl::fromLocalFile(login);
 }
 
-QByteArray LivePreview::versionOf(pages::PageModel* document)
+QString LivePreview::writeLoginPage(const Preview& preview, const QByteArray& key)
 {
-    auto it = m_watches.find(document);
-    if (it == m_watches.end()) {
-        it = m_watches.insert(document, {m_nextSerial++, 0});
-        const QObject* key = document;
-        connect(document->document(), &QTextDocument::contentsChanged, this, [this, key] {
-            const auto watch = m_watches.find(key);
-            if (watch != m_watches.end())
-                ++watch->edits;
-        });
-        connect(document, &QObject::destroyed, this, &LivePreview::documentGone);
+    const QByteArray login = "http://" + preview.host + preview::LoginPath + "?k=" + key;
+    const QByteArray page = "<!DOCTYPE html>\n<html lang=\"ja\"><head><meta charset=\"UTF-8\">"
+                            "<meta http-equiv=\"refresh\" content=\"0;url=" +
+                            login + "\"><title>ライブプレビュー</title></head><body><p><a href=\"" +
+                            login + "\">ライブプレビューを開く</a></p></body></html>\n";
+    const QString path = m_folder + QStringLiteral("/preview-%1.html").arg(randomHex(8));
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return {};
+    const bool written = ::write(fd, page.constData(), size_t(page.size())) == page.size();
+    ::close(fd);
+    if (!written) {
+        QFile::remove(path);
+        return {};
     }
-    return QByteArray::number(it->serial) + '.' + QByteArray::number(it->edits);
+    return path;
 }
 
-void LivePreview::documentGone(QObject* document)
+QStringList LivePreview::keysOf(const pages::PageModel* page) const
 {
-    m_watches.remove(document);
-    // A widget tells of its end before the pointers to it read as null, and it is no longer a
-    // document by then.
-    for (const Preview& preview : std::as_const(m_previews)) {
-        if (!preview.document.isNull() && preview.key != document)
+    QStringList keys;
+    const QString path = canonicalPathOf(page);
+    for (const Preview& preview : m_previews) {
+        if (preview.page == page && !keys.contains(preview.textKey))
+            keys << preview.textKey;
+        if (!path.isEmpty() && !preview.folder.isEmpty() &&
+            path.startsWith(preview.folder + u'/') && !keys.contains(path))
+            keys << path;
+    }
+    return keys;
+}
+
+void LivePreview::watchPages()
+{
+    if (!m_server)
+        return;
+    for (pages::PageModel* page : m_frame.module().Pages.list())
+        watch(page);
+}
+
+void LivePreview::watch(pages::PageModel* page)
+{
+    if (!m_server || m_watched.contains(page))
+        return;
+    m_watched.insert(page, {});
+    // One hand-over for a burst of edits (a replace-all), after it. A page saved under another
+    // name may come into a previewed folder or leave it.
+    const auto later = [this, page] {
+        const auto watched = m_watched.find(page);
+        if (watched == m_watched.end() || watched->pending)
             return;
+        watched->pending = true;
+        QTimer::singleShot(0, this, [this, page = QPointer<pages::PageModel>(page)] {
+            if (page)
+                snapshot(page);
+        });
+    };
+    connect(page->document(), &QTextDocument::contentsChanged, this, later);
+    connect(page, &pages::PageModel::pathChanged, this, later);
+    connect(page, &QObject::destroyed, this, &LivePreview::pageGone);
+    snapshot(page);
+}
+
+void LivePreview::snapshot(pages::PageModel* page)
+{
+    if (!m_server)
+        return;
+    Watched& watched = m_watched[page];
+    watched.pending = false;
+    const QStringList keys = keysOf(page);
+    for (const QString& old : std::as_const(watched.keys)) {
+        if (!keys.contains(old))
+            m_server->dropText(old);
     }
-    stop();
+    watched.keys = keys;
+    // Neither previewed nor in a previewed folder: nothing is encoded.
+    if (keys.isEmpty())
+        return;
+    const QString text = page->text();
+    const PreviewServer::Text handed{documents::EncodePage(text, page->format),
+                                     charsetOf(page->format), titleOf(text)};
+    for (const QString& key : keys)
+        m_server->setText(key, handed);
+}
+
+void LivePreview::pageGone(QObject* page)
+{
+    const auto watched = m_watched.constFind(page);
+    if (watched != m_watched.cend() && m_server) {
+        for (const QString& key : watched->keys)
+            m_server->dropText(key);
+    }
+    m_watched.remove(page);
+    bool open = false;
+    for (auto it = m_previews.begin(); it != m_previews.end(); ++it) {
+        // An object tells of its end before the pointers to it read as null.
+        if (it->key == page) {
+            if (m_server)
+                m_server->closeSite(it.key());
+            it->page = nullptr;
+        } else if (!it->page.isNull()) {
+            open = true;
+        }
+    }
+    if (!open)
+        stop();
 }
 
 void LivePreview::stop()
 {
     m_server.reset();
-    m_port = 0;
+    for (const Preview& preview : std::as_const(m_previews)) {
+        if (!preview.loginPage.isEmpty())
+            QFile::remove(preview.loginPage);
+    }
     m_previews.clear();
-}
-
-pages::PageModel* LivePreview::openDocumentAt(const QString& canonicalPath) const
-{
-    for (pages::PageModel* document : m_frame.module().Pages.list()) {
-        if (document->isUntitled())
-            continue;
-        if (QFileInfo(document->path()).canonicalFilePath() == canonicalPath)
-            return document;
-    }
-    return nullptr;
-}
-
-LivePreview::Reply LivePreview::documentReply(pages::PageModel* document, const QString& name,
-                                              bool versionOnly, bool previewed)
-{
-    const QByteArray version = versionOf(document);
-    if (versionOnly)
-        return {Status::Ok, "text/plain; charset=UTF-8", version};
-    QByteArray bytes = documents::EncodePage(document->text(), document->format);
-    QByteArray type = typeFromName(name);
-    // A name without a known extension would make the browser save the page instead of
-    // showing it.
-    if (previewed && type == "application/octet-stream")
-        type = "text/html";
-    if (type == "text/html")
-        bytes = withScript(bytes, version);
-    const QByteArray charset =
-        type.startsWith("text/") ? "; charset=" + charsetOf(document->format) : QByteArray();
-    return {Status::Ok, type + charset, bytes};
-}
-
-LivePreview::Reply LivePreview::decide(const QHttpServerRequest& request)
-{
-    // Another name for this address (DNS rebinding) gets nothing.
-    const QByteArray host = request.value("Host").toLower();
-    const QByteArray port = QByteArray::number(m_port);
-    if (host != "127.0.0.1:" + port && host != "localhost:" + port)
-        return {Status::Forbidden, {}, "forbidden\n"};
-    if (request.method() != Method::Get && request.method() != Method::Head)
-        return {Status::MethodNotAllowed, {}, "method not allowed\n"};
-
-    // /TOKEN/ID/PATH, judged after decoding: an encoded "/" or "." is what it stands for.
-    const QUrl url = request.url();
-    const QStringList segments = url.path(QUrl::FullyDecoded).split(u'/');
-    if (segments.size() < 4 || !segments[0].isEmpty() || segments[1] != m_token)
-        return {Status::NotFound, {}, "not found\n"};
-    const auto preview = m_previews.constFind(segments[2].toInt());
-    if (preview == m_previews.cend())
-        return {Status::NotFound, {}, "not found\n"};
-    const bool versionOnly = url.query(QUrl::FullyDecoded) == VersionQuery;
-    pages::PageModel* document = preview->document;
-    if (!document) {
-        if (versionOnly)
-            return {Status::Ok, {}, "closed"};
-        return {Status::Gone, "text/html; charset=UTF-8", closedPage()};
-    }
-    const QStringList rest = segments.mid(3);
-    if (!std::all_of(rest.cbegin(), rest.cend(), isUsableSegment))
-        return {Status::NotFound, {}, "not found\n"};
-    if (rest.size() == 1 && rest[0] == preview->name)
-        return documentReply(document, preview->name, versionOnly, true);
-
-    // A file under the document's folder, its real path inside it: no link leads out.
-    const QString caption = document->path();
-    const QString last = m_frame.module().CurrentPath;
-    QString folder;
-    if (caption != documents::UntitledName)
-        folder = QFileInfo(caption).absolutePath();
-    else if (!last.isEmpty() && QFileInfo(QFileInfo(last).absolutePath()).isDir())
-        folder = QFileInfo(last).absolutePath();
-    else
-        folder = QDir::homePath();
-    folder = QFileInfo(folder).canonicalFilePath();
-    const QString file = QFileInfo(folder + u'/' + rest.join(u'/')).canonicalFilePath();
-    if (folder.isEmpty() || !file.startsWith(folder + u'/'))
-        return {Status::NotFound, {}, "not found\n"};
-    if (pages::PageModel* other = openDocumentAt(file))
-        return documentReply(other, rest.last(), versionOnly, false);
-    const platform::FileBytes bytes = platform::ReadRegularFile(file, MaxServedBytes);
-    if (bytes.status != platform::ReadStatus::Read)
-        return {Status::NotFound, {}, "not found\n"};
-    if (versionOnly)
-        return {Status::Ok, {}, "file"};
-    return {Status::Ok, typeFromName(rest.last()), bytes.bytes};
-}
-
-void LivePreview::answer(const QHttpServerRequest& request, QHttpServerResponder&& responder)
-{
-    Reply reply = decide(request);
-    if (reply.type.isEmpty())
-        reply.type = "text/plain; charset=UTF-8";
-    responder.writeStatusLine(reply.status);
-    responder.writeHeader("Content-Type", reply.type);
-    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-    responder.writeHeader("X-Content-Type-Options", "nosniff");
-    responder.writeHeader("Cache-Control", "no-store");
-    if (reply.status == Status::MethodNotAllowed)
-        responder.writeHeader("Allow", "GET, HEAD");
-    // HEAD: the headers GET would get, and no body.
-    responder.writeBody(request.method() == Method::Head ? QByteArray() : reply.body);
+    for (auto it = m_watched.cbegin(); it != m_watched.cend(); ++it)
+        disconnect(it.key(), nullptr, this, nullptr);
+    m_watched.clear();
+    // Only a folder of our own making in the temporary folder; the runtime one may serve again.
+    const QString runtime = platform::PrivateRuntimeFolder();
+    if (!m_folder.isEmpty() && (runtime.isEmpty() || !m_folder.startsWith(runtime + u'/')))
+        QDir().rmdir(m_folder);
+    m_folder.clear();
 }
 
 void ShowLivePreview(frame::MainFrame& frame, LivePreview& preview)

@@ -6,28 +6,30 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
 
 class frmDocument;
-class QHttpServerRequest;
+class PreviewServer;
+
 namespace pages
 {
 class PageModel;
 }
-class QHttpServerResponder;
 
 namespace frame
 {
 class MainFrame;
 }
 
-// Live preview: each document the user asks for is served to the desktop's browser from a
-// server on 127.0.0.1 that only this program knows the addresses of. The browser gets the
-// bytes Save would write at the moment it asks, with a small script that reloads the page
-// (keeping its scroll position) once the document's text has changed and stayed unchanged
-// for one poll. An edit costs one counter increment; nothing is encoded until asked for.
+// Live preview: each document the user asks for is served to the desktop's browser by a
+// PreviewServer, under a host name of its own (its own origin). The desktop's opener gets a
+// page that only this user can read, which leads the browser to the preview and trades a
+// one-time key for a cookie: no secret reaches a command line or an address bar. The server
+// is handed the text of the open pages it may need (the previewed one, and those in its
+// folder) each time it changes, as Save would write it, and tells the browser.
 class LivePreview : public QObject
 {
     Q_OBJECT
@@ -35,48 +37,45 @@ public:
     explicit LivePreview(frame::MainFrame& frame, QObject* parent = nullptr);
     ~LivePreview() override;
 
-    // The address of the document's page; the server starts with the first preview. Empty when
-    // it cannot start. Asking again for the same document gives the same address.
-    QUrl open(pages::PageModel* document);
+    // The file:// address of the page that leads the browser to the document's preview; the
+    // server starts with the first preview. Empty when it cannot start. Asking again for the
+    // same document gives the same origin and a new page.
+    QUrl open(pages::PageModel* page);
     // ... of the page the document window shows.
     QUrl open(frmDocument* document);
     // While a preview is open, the server's port; else 0.
     quint16 port() const;
-
-    // The query that asks for a served page's version instead of the page.
-    static inline const QString VersionQuery = QStringLiteral("quillmere-version");
+    // The host name (with the port) of the page's preview; empty when it has none.
+    QByteArray hostOf(const pages::PageModel* page) const;
 
 private:
+    struct Watched {
+        QStringList keys; // under which its text was handed over
+        bool pending = false;
+    };
     struct Preview {
-        QPointer<pages::PageModel> document; // null once the document is closed
-        const QObject* key = nullptr;        // the document, never read through
-        QString name;                        // the page's name in its address
+        QPointer<pages::PageModel> page;
+        const QObject* key = nullptr; // the page, never read through
+        QByteArray host;
+        QString textKey;
+        QString folder;
+        QString loginPage; // the last page written for the opener
     };
-    struct Watch {
-        quint64 serial = 0;
-        quint64 edits = 0;
-    };
-    struct Reply;
-    class Server;
 
-    void answer(const QHttpServerRequest& request, QHttpServerResponder&& responder);
-    Reply decide(const QHttpServerRequest& request);
-    // previewed: the document the preview was opened for, a page whatever its name.
-    Reply documentReply(pages::PageModel* document, const QString& name, bool versionOnly,
-                        bool previewed);
-    QByteArray versionOf(pages::PageModel* document);
-    pages::PageModel* openDocumentAt(const QString& canonicalPath) const;
-    void documentGone(QObject* document);
+    void watchPages();
+    void watch(pages::PageModel* page);
+    void snapshot(pages::PageModel* page);
+    QStringList keysOf(const pages::PageModel* page) const;
+    void pageGone(QObject* page);
+    QString writeLoginPage(const Preview& preview, const QByteArray& key);
     void stop();
 
     frame::MainFrame& m_frame;
-    std::unique_ptr<Server> m_server;
-    quint16 m_port = 0;
-    QString m_token;
+    std::unique_ptr<PreviewServer> m_server;
     QHash<int, Preview> m_previews;
+    QHash<const QObject*, Watched> m_watched;
     int m_nextId = 1;
-    QHash<const QObject*, Watch> m_watches;
-    quint64 m_nextSerial = 1;
+    QString m_folder; // of the pages for the opener
 };
 
 // The command: a live preview of the active document in the desktop's browser. Nothing

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/app/SingleInstance.h"
 
+#include "core/platform/Files.h"
 #include "core/platform/Terminal.h"
 
 #include <QDeadlineTimer>
@@ -8,7 +9,6 @@
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <fcntl.h>
@@ -95,8 +95,11 @@ QString SingleInstance::DefaultSocketPath()
     const QString display = displayName();
     if (display.isEmpty())
         return {};
-    // Qt checks that the runtime folder is the user's own and private, or makes one that is.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // Not Qt's fallback (runtime-<user> in the temporary folder), which another user can make
+    // first: without a private runtime folder the program is alone.
+    const QString folder = platform::PrivateRuntimeFolder();
+    if (folder.isEmpty())
+        return {};
     return folder + QStringLiteral("/quillmere-%1-%2").arg(::getuid()).arg(fileNamePart(display));
 }
 
