@@ -4,6 +4,7 @@
 #include "gui/view/DocumentTextAccessible.h"
 #include "text/pages/PageModel.h"
 #include "text/view/RowGeometry.h"
+#include "text/view/RowPainter.h"
 #include "text/view/TextColouring.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -29,8 +30,6 @@ namespace
 
 constexpr char16_t LineSeparator = 0x2028;
 constexpr char16_t ParagraphSeparator = 0x2029;
-// Characters laid out beyond each side of what is exposed, for glyphs that overhang.
-constexpr qreal Slack = 40;
 constexpr int AutoScrollInterval = 50; // ms
 constexpr int ShapedBlocks = 8;
 
@@ -111,6 +110,7 @@ DocumentTextEdit::DocumentTextEdit(QWidget* parent, pages::PageModel* page)
     viewport()->setAutoFillBackground(true);
     m_doc = m_page->document();
     m_geometry = std::make_unique<RowGeometry>(m_doc);
+    m_painter = std::make_unique<RowPainter>(*m_geometry);
     // Before anyone else hears of a change, the kept text of a block is stale.
     connect(m_doc, &QTextDocument::contentsChange, this, [this] { m_geometry->forgetText(); });
     m_margin = qRound(m_doc->documentMargin());
@@ -508,101 +508,30 @@ void DocumentTextEdit::paintEvent(QPaintEvent* event)
 void DocumentTextEdit::paintRow(QPainter& painter, int row, const QRect& exposed)
 {
     const Row r = rowAt(row);
-    const int top = rowTop(row);
-    const int hscroll = horizontalScrollBar()->value();
     const int blockPos = r.block.position();
     const int caret = m_cursor.position() - blockPos;
-    const bool caretHere = caret >= r.start && caret <= r.end && m_cursor.block() == r.block;
-    const bool preedit = caretHere && !m_preedit.isEmpty();
-
-    // The characters to lay out: all of a short row, the exposed part of a long one.
-    const qreal preeditWidth = preedit ? m_geometry->width(m_preedit) : 0;
-    const qreal left = exposed.left() + hscroll - m_margin - Slack;
-    const qreal right = exposed.right() + 1 + hscroll - m_margin + Slack;
-    // Plain names, not a structured binding: the lambda below captures them.
-    const RowGeometry::Span span =
-        m_geometry->span(r, left, right + (caret < r.end ? preeditWidth : 0));
-    const int a = span.from;
-    const int b = span.to;
-    const qreal x0 = span.x;
-    const qreal xa = x0 + (preedit && caret < a ? preeditWidth : 0);
-    const bool preeditInWindow = preedit && caret >= a && caret <= b;
-    QString text = r.text.mid(a, b - a);
-    const int preeditAt = caret - a;
-    if (preeditInWindow)
-        text.insert(preeditAt, m_preedit);
-    const auto toWindow = [&](int inBlock) {
-        int i = std::clamp(inBlock, a, b) - a;
-        if (preeditInWindow && inBlock > caret)
-            i += int(m_preedit.size());
-        return i;
-    };
-
-    QTextLayout layout(text, font());
-    layout.setTextOption(m_geometry->option(xa, int(text.size())));
-    QList<QTextLayout::FormatRange> formats;
-    if (m_colouring) {
-        for (QTextLayout::FormatRange f : m_colouring->formats(r.block, a, b - a)) {
-            // The preedit stands between the characters and is coloured by the input method.
-            const int start = toWindow(a + f.start);
-            f.length = toWindow(a + f.start + f.length) - start;
-            f.start = start;
-            if (preeditInWindow && f.start < preeditAt && f.start + f.length > preeditAt) {
-                QTextLayout::FormatRange after = f;
-                after.start = preeditAt + int(m_preedit.size());
-                after.length = f.start + f.length - after.start;
-                f.length = preeditAt - f.start;
-                formats.append(after);
-            }
-            if (f.length > 0)
-                formats.append(f);
-        }
+    RowLook look;
+    if (caret >= r.start && caret <= r.end && m_cursor.block() == r.block) {
+        look.cursor = caret;
+        look.caretShown = m_caretOn && hasFocus();
+        look.preedit = m_preedit;
+        look.preeditFormats = m_preeditFormats;
+        look.preeditCursor = m_preeditCursor;
+        look.preeditHidesCaret = m_preeditHidesCaret;
     }
-    if (preeditInWindow) {
-        for (QTextLayout::FormatRange f : m_preeditFormats) {
-            f.start += preeditAt;
-            formats.append(f);
-        }
-    }
-    if (!formats.isEmpty())
-        layout.setFormats(formats);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) {
-        layout.endLayout();
-        return;
-    }
-    line.setLineWidth(16777216.0);
-    layout.endLayout();
-
-    QList<QTextLayout::FormatRange> selections;
     if (m_cursor.hasSelection()) {
-        const int s = m_cursor.selectionStart() - blockPos;
-        const int e = m_cursor.selectionEnd() - blockPos;
-        if (s <= b && e > a) {
-            const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
-            QTextLayout::FormatRange range;
-            range.start = toWindow(s);
-            // A selected line break shows as one more selected cell at the row's end.
-            range.length = toWindow(e) - range.start + (e > r.end && b == r.end ? 1 : 0);
-            range.format.setBackground(palette().brush(group, QPalette::Highlight));
-            range.format.setForeground(palette().brush(group, QPalette::HighlightedText));
-            if (range.length > 0)
-                selections.append(range);
-        }
+        const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+        look.selectionStart = m_cursor.selectionStart() - blockPos;
+        look.selectionEnd = m_cursor.selectionEnd() - blockPos;
+        look.highlight = palette().brush(group, QPalette::Highlight);
+        look.highlightedText = palette().brush(group, QPalette::HighlightedText);
     }
-    // Drawn at the window's place; the layout's own coordinates stay small on very long lines.
-    const QPointF offset(m_margin - hscroll + xa, top);
-    painter.setPen(palette().color(QPalette::Text));
-    layout.draw(&painter, offset, selections, exposed);
-    if (caretHere && m_caretOn && hasFocus() && !(preeditInWindow && m_preeditHidesCaret) &&
-        caret >= a && caret <= b) {
-        const int at = toWindow(caret) + (preeditInWindow ? m_preeditCursor : 0);
-        layout.drawCursor(&painter, offset, at, 1);
-    }
-    const int drop = m_dropAt - blockPos;
-    if (m_dropAt >= 0 && drop >= std::max(a, r.start) && drop <= b)
-        layout.drawCursor(&painter, offset, toWindow(drop), 1);
+    if (m_dropAt >= 0)
+        look.dropAt = m_dropAt - blockPos;
+    look.text = palette().color(QPalette::Text);
+    look.colouring = m_colouring;
+    m_painter->paintTextLine(painter, r, m_margin - horizontalScrollBar()->value(), rowTop(row),
+                             exposed, look);
 }
 
 void DocumentTextEdit::setColouring(TextColouring* colouring)

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QMenu;
+class RowPainter;
 class TextColouring;
 class QTextDocument;
 namespace pages
@@ -129,6 +130,7 @@ private:
     qreal m_maxWidth = 0;
     int m_rows = 1; // rows when the document last changed
     std::unique_ptr<RowGeometry> m_geometry;
+    std::unique_ptr<RowPainter> m_painter;
     qreal m_desiredX = -1;
     bool m_caretOn = false;
     bool m_selecting = false;
