@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPromise>
+#include <QScrollBar>
 #include <QThreadPool>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -82,6 +83,10 @@ frmCheck::frmCheck(frame::MainFrame& frame, QWidget* parent) : QDockWidget(paren
     header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     // A long message scrolls into view rather than end in "…".
     header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    // Room for the header, four rows and a scroll bar, however small the main window.
+    const int row = lstProblems->fontMetrics().height() + 4;
+    lstProblems->setMinimumHeight(6 * row +
+                                  lstProblems->horizontalScrollBar()->sizeHint().height());
     layout->addWidget(lblStatus);
     layout->addWidget(lstProblems);
     setWidget(body);
