@@ -2,6 +2,7 @@
 #include "support/CoreSupport.h"
 
 #include "core/markup/Templates.h"
+#include "core/pages/Charset.h"
 #include "core/pages/DocumentFile.h"
 #include "core/platform/Cp932.h"
 #include "core/platform/EucJp.h"
@@ -261,6 +262,10 @@ private slots:
     void pageEncoding();
     void undeclaredJapanese_data();
     void undeclaredJapanese();
+    void declareCharset_data();
+    void declareCharset();
+    void unencodableCharacters_data();
+    void unencodableCharacters();
     void utf8RoundTrip_data();
     void utf8RoundTrip();
     void utf8KeptBytesJoinedByAnEdit();
@@ -856,6 +861,85 @@ void TestDocumentFile::undeclaredJapanese()
                                            documents::DecodePage(euc).format)),
                  hex(euc));
     }
+}
+
+void TestDocumentFile::declareCharset_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("declared");
+
+    QTest::newRow("meta charset")
+        << QStringLiteral("<head><meta charset=\"Shift_JIS\"><title>日本</title>")
+        << QStringLiteral("<head><meta charset=\"EUC-JP\"><title>日本</title>");
+    QTest::newRow("http-equiv, capitals, after Japanese")
+        << QStringLiteral(
+               "<TITLE>日本語</TITLE><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+               "charset=x-sjis\">")
+        << QStringLiteral("<TITLE>日本語</TITLE><META "
+                          "HTTP-EQUIV=\"Content-Type\" "
+                          "CONTENT=\"text/html; "
+                          "charset=EUC-JP\">");
+    QTest::newRow("both kinds, each named again")
+        << QStringLiteral("<meta charset=utf-8><meta http-equiv=content-type "
+                          "content='text/html;charset=utf-8'>")
+        << QStringLiteral("<meta charset=EUC-JP><meta http-equiv=content-type "
+                          "content='text/html;charset=EUC-JP'>");
+    QTest::newRow("none: added after <HEAD>, in capitals")
+        << QStringLiteral("<HTML>\r\n<HEAD>\r\n<TITLE>表</TITLE>\r\n</HEAD>")
+        << QStringLiteral("<HTML>\r\n<HEAD>\r\n<META HTTP-EQUIV=\"Content-Type\" "
+                          "CONTENT=\"text/html; charset=EUC-JP\">\r\n<TITLE>表</TITLE>\r\n"
+                          "</HEAD>");
+    QTest::newRow("none: after <head lang=ja>")
+        << QStringLiteral("<head lang=ja><title>x</title>")
+        << QStringLiteral("<head lang=ja>\r\n<meta http-equiv=\"Content-Type\" "
+                          "content=\"text/html; charset=EUC-JP\"><title>x</title>");
+    QTest::newRow("no <head>: after <html>") << QStringLiteral("<html>\r\n<p>x")
+                                             << QStringLiteral("<html>\r\n<meta "
+                                                               "http-equiv=\"Content-Type\" "
+                                                               "content=\"text/html; "
+                                                               "charset=EUC-JP\">\r\n<p>x");
+    QTest::newRow("<header> is no <head>; charset= outside a meta tag stays")
+        << QStringLiteral("<header>charset=utf-8</header>")
+        << QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                          "charset=EUC-JP\">\r\n<header>charset=utf-8</header>");
+}
+
+void TestDocumentFile::declareCharset()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, declared);
+    const QString ours = pages::DeclareCharset(page, QStringLiteral("EUC-JP"));
+    QCOMPARE(ours, declared);
+    // Read as a browser would, the page now says EUC-JP.
+    const QByteArray bytes = platform::EncodeEucJp(ours);
+    if (platform::IsEucJp(bytes))
+        QCOMPARE(platform::DetectPageEncoding(bytes), PageEncoding::EucJp);
+}
+
+void TestDocumentFile::unencodableCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<PageEncoding>("encoding");
+    QTest::addColumn<QStringList>("listed");
+
+    const QString text = QStringLiteral("〜€①€😀¥漢ｶ") + kept(0x81);
+    QTest::newRow("code page 932")
+        << text << PageEncoding::Cp932
+        << QStringList{QStringLiteral("€"), QStringLiteral("😀"), QStringLiteral("¥")};
+    QTest::newRow("EUC-JP holds ①")
+        << text << PageEncoding::EucJp
+        << QStringList{QStringLiteral("€"), QStringLiteral("😀"), QStringLiteral("¥")};
+    QTest::newRow("UTF-8 holds all") << text << PageEncoding::Utf8 << QStringList{};
+    QTest::newRow("a lone surrogate") << QString(QChar(0xd800)) << PageEncoding::Utf8WithBom
+                                      << QStringList{QString(QChar(0xd800))};
+}
+
+void TestDocumentFile::unencodableCharacters()
+{
+    QFETCH(QString, text);
+    QFETCH(PageEncoding, encoding);
+    QFETCH(QStringList, listed);
+    QCOMPARE(pages::UnencodableCharacters(text, encoding), listed);
 }
 
 void TestDocumentFile::utf8RoundTrip_data()

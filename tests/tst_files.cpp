@@ -18,12 +18,15 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <fcntl.h>
+#include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +70,12 @@ private slots:
     void nameNotUtf8Refused_data();
     void nameNotUtf8Refused();
     void dialogNameWithoutItsFile();
+    void encodingMenuShowsThePage_data();
+    void encodingMenuShowsThePage();
+    void encodingChosenReadsTheFileAgain();
+    void convertWritesTheEncodingAndDeclaresIt_data();
+    void convertWritesTheEncodingAndDeclaresIt();
+    void lineEndsChosenForTheNextSave();
     void fileDialogTypesFromNamesOnly();
 
     void openPagesAreListedAndAnnounced();
@@ -791,6 +800,171 @@ void TestFiles::dialogNameWithoutItsFile()
     QCOMPARE(f.children().size(), 0);
     QCOMPARE(dialogs().messages().size(), 1);
     QVERIFY(dialogs().messages().constFirst().contains(QLatin1String("UTF-8")));
+}
+
+namespace
+{
+// As the user reaches it: the File menu opens, which builds the submenu for the active page,
+// then the item is chosen. False when it is not there or not enabled.
+bool chooseFromEncodingMenu(MainFixture& f, const QString& name)
+{
+    auto* fileMenu = f.main->findChild<QMenu*>(QStringLiteral("mnuFile"));
+    if (!fileMenu)
+        return false;
+    emit fileMenu->aboutToShow();
+    auto* menu = f.main->findChild<QMenu*>(QStringLiteral("mnuFileEncoding"));
+    QAction* item = menu ? menu->findChild<QAction*>(name) : nullptr;
+    if (!item || !item->isEnabled())
+        return false;
+    item->trigger();
+    return true;
+}
+} // namespace
+
+void TestFiles::encodingMenuShowsThePage_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("encoding"); // the checked item
+    QTest::addColumn<bool>("lf");
+
+    QTest::newRow("code page 932") << QByteArray("<P>\x93\xfa\x96\x7b</P>\r\n")
+                                   << QStringLiteral("mnuFileEncodingSjis") << false;
+    QTest::newRow("EUC-JP with LF")
+        << QByteArray("<meta charset=\"euc-jp\">\n<P>\xc6\xfc\xcb\xdc</P>\n")
+        << QStringLiteral("mnuFileEncodingEucJp") << true;
+    QTest::newRow("UTF-8 with CR LF") << QStringLiteral("<P>日本</P>\r\n").toUtf8()
+                                      << QStringLiteral("mnuFileEncodingUtf8") << false;
+    QTest::newRow("UTF-8 with its byte-order mark")
+        << QByteArray("\xef\xbb\xbf<P>\n") << QStringLiteral("mnuFileEncodingUtf8Bom") << true;
+}
+
+void TestFiles::encodingMenuShowsThePage()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, encoding);
+    QFETCH(bool, lf);
+    MainFixture f(writeFile(QStringLiteral("page.htm"), bytes));
+    auto* fileMenu = f.main->findChild<QMenu*>(QStringLiteral("mnuFile"));
+    QVERIFY(fileMenu);
+    emit fileMenu->aboutToShow();
+    auto* menu = f.main->findChild<QMenu*>(QStringLiteral("mnuFileEncoding"));
+    QVERIFY(menu);
+    QCOMPARE(menu->title(), QStringLiteral("文字コード(&K)"));
+    QStringList checked;
+    for (QAction* item : menu->actions()) {
+        if (item->isChecked())
+            checked << item->objectName();
+    }
+    QCOMPARE(checked, (QStringList{encoding, lf ? QStringLiteral("mnuFileLineEndsLf")
+                                                : QStringLiteral("mnuFileLineEndsCrLf")}));
+}
+
+void TestFiles::encodingChosenReadsTheFileAgain()
+{
+    // EUC-JP bytes under a declaration of Shift_JIS: mojibake until read as EUC-JP.
+    const QByteArray bytes = "<meta charset=\"Shift_JIS\">\r\n<P>\xc6\xfc\xcb\xdc\xa1\xc1</P>\r\n";
+    const QString path = writeFile(QStringLiteral("page.htm"), bytes);
+    MainFixture f(path);
+    QVERIFY(!activeArea(f).text().contains(QStringLiteral("日本")));
+    QVERIFY(chooseFromEncodingMenu(f, QStringLiteral("mnuFileEncodingEucJp")));
+    QCOMPARE(activeArea(f).text(),
+             QStringLiteral("<meta charset=\"Shift_JIS\">\r\n<P>日本～</P>\r\n"));
+    QVERIFY(!f.activeEdit()->document()->isModified());
+    QVERIFY(dialogs().shown.isEmpty());
+    // Unchanged, it saves as the same bytes.
+    f.trigger("mnuFileSaveOver");
+    QCOMPARE(readBytes(path), bytes);
+
+    // With changes: only after Yes.
+    activeArea(f).setSelectedText(QStringLiteral("x"));
+    dialogs().answerQuestion(platform::Answer::No);
+    QVERIFY(chooseFromEncodingMenu(f, QStringLiteral("mnuFileEncodingSjis")));
+    QVERIFY(activeArea(f).text().startsWith(u'x'));
+    dialogs().answerQuestion(platform::Answer::Yes);
+    QVERIFY(chooseFromEncodingMenu(f, QStringLiteral("mnuFileEncodingSjis")));
+    QCOMPARE(activeArea(f).text(), documents::DecodeDocumentBytes(bytes));
+    QVERIFY(!f.activeEdit()->document()->isModified());
+}
+
+void TestFiles::convertWritesTheEncodingAndDeclaresIt_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("convert");
+    QTest::addColumn<QString>("missing"); // listed in the question; empty: no question
+    QTest::addColumn<QByteArray>("saved");
+
+    const QByteArray sjisPage = "<HTML>\r\n<HEAD>\r\n<TITLE>\x93\xfa\x96\x7b\x81\x60</TITLE>\r\n"
+                                "</HEAD>\r\n<BODY>&#8364;</BODY>\r\n</HTML>\r\n";
+    QTest::newRow("code page 932 to EUC-JP: declaration added to <HEAD>")
+        << sjisPage << QStringLiteral("mnuFileConvertEucJp") << QString()
+        << QByteArray("<HTML>\r\n<HEAD>\r\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+                      "charset=EUC-JP\">\r\n<TITLE>\xc6\xfc\xcb\xdc\xa1\xc1</TITLE>\r\n"
+                      "</HEAD>\r\n<BODY>&#8364;</BODY>\r\n</HTML>\r\n");
+    const QByteArray utf8Page =
+        QStringLiteral("<meta charset=\"utf-8\">\n<p>€と〜と①</p>\n").toUtf8();
+    QTest::newRow("UTF-8 to code page 932: € listed, LF made CR LF")
+        << utf8Page << QStringLiteral("mnuFileConvertSjis") << QStringLiteral("€")
+        << QByteArray("<meta charset=\"Shift_JIS\">\r\n<p>&#8364;\x82\xc6\x81\x60\x82\xc6\x87\x40"
+                      "</p>\r\n");
+    QTest::newRow("UTF-8 to EUC-JP keeps LF")
+        << utf8Page << QStringLiteral("mnuFileConvertEucJp") << QStringLiteral("€")
+        << QByteArray("<meta charset=\"EUC-JP\">\n<p>&#8364;\xa4\xc8\xa1\xc1\xa4\xc8\xad\xa1"
+                      "</p>\n");
+    QTest::newRow("EUC-JP to UTF-8 with its byte-order mark")
+        << QByteArray("<META CHARSET=EUC-JP>\n\xc6\xfc\n")
+        << QStringLiteral("mnuFileConvertUtf8Bom") << QString()
+        << QByteArray("\xef\xbb\xbf<META CHARSET=UTF-8>\n\xe6\x97\xa5\n");
+}
+
+void TestFiles::convertWritesTheEncodingAndDeclaresIt()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, convert);
+    QFETCH(QString, missing);
+    QFETCH(QByteArray, saved);
+    const QString path = writeFile(QStringLiteral("page.htm"), bytes);
+    MainFixture f(path);
+    const QString before = activeArea(f).text();
+
+    // No: nothing changes.
+    if (!missing.isEmpty()) {
+        dialogs().answerQuestion(platform::Answer::No);
+        QVERIFY(chooseFromEncodingMenu(f, convert));
+        QCOMPARE(dialogs().shown.size(), 1);
+        QVERIFY2(dialogs().shown.constFirst().text.contains(missing),
+                 qPrintable(dialogs().shown.constFirst().text));
+        QCOMPARE(activeArea(f).text(), before);
+        dialogs().reset();
+        dialogs().answerQuestion(platform::Answer::Yes);
+    }
+    QVERIFY(chooseFromEncodingMenu(f, convert));
+    QCOMPARE(dialogs().shown.size(), missing.isEmpty() ? 0 : 1);
+    QVERIFY(f.activeEdit()->document()->isModified());
+    f.trigger("mnuFileSaveOver");
+    QCOMPARE(QString::fromLatin1(readBytes(path).toHex(' ')),
+             QString::fromLatin1(saved.toHex(' ')));
+    // Opened again, the page is in the encoding it declares now; the conversion is one step to
+    // undo.
+    const std::map<QString, platform::PageEncoding> encodings{
+        {QStringLiteral("mnuFileConvertSjis"), platform::PageEncoding::Cp932},
+        {QStringLiteral("mnuFileConvertEucJp"), platform::PageEncoding::EucJp},
+        {QStringLiteral("mnuFileConvertUtf8Bom"), platform::PageEncoding::Utf8WithBom}};
+    QCOMPARE(documents::ReadDocumentFile(path).format.encoding, encodings.at(convert));
+    TextArea(f.activeEdit()).undo();
+    QCOMPARE(activeArea(f).text(), before);
+}
+
+void TestFiles::lineEndsChosenForTheNextSave()
+{
+    const QString path =
+        writeFile(QStringLiteral("page.htm"), QStringLiteral("<P>日本</P>\r\n<P>x</P>").toUtf8());
+    MainFixture f(path);
+    QVERIFY(chooseFromEncodingMenu(f, QStringLiteral("mnuFileLineEndsLf")));
+    f.trigger("mnuFileSaveOver");
+    QCOMPARE(readBytes(path), QStringLiteral("<P>日本</P>\n<P>x</P>").toUtf8());
+    QVERIFY(chooseFromEncodingMenu(f, QStringLiteral("mnuFileLineEndsCrLf")));
+    f.trigger("mnuFileSaveOver");
+    QCOMPARE(readBytes(path), QStringLiteral("<P>日本</P>\r\n<P>x</P>").toUtf8());
 }
 
 void TestFiles::fileDialogTypesFromNamesOnly()

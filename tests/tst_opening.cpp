@@ -624,12 +624,13 @@ void TestOpening::recentFilesKeepEightNewestFirst()
     QCOMPARE(documents::RecentFiles().size(), documents::MaxRecentFiles);
     QCOMPARE(documents::RecentFiles().constFirst(), tempPath(QStringLiteral("page8.htm")));
 
-    // Just above the separator before Exit.
+    // Just above the separator before Exit, after the page's 文字コード under Save-over.
     auto* file = f.main->findChild<QMenu*>(QStringLiteral("mnuFile"));
     const QList<QAction*> items = file->actions();
     const qsizetype at = items.indexOf(f.main->action(QStringLiteral("mnuFileBar6")));
     QCOMPARE(items.at(at - 1)->text(), QStringLiteral("最近使ったファイル(&R)"));
-    QCOMPARE(items.at(at - 2), f.main->action(QStringLiteral("mnuFileSaveOver")));
+    QCOMPARE(items.at(at - 2)->text(), QStringLiteral("文字コード(&K)"));
+    QCOMPARE(items.at(at - 3), f.main->action(QStringLiteral("mnuFileSaveOver")));
     QCOMPARE(items.at(at + 1), f.main->action(QStringLiteral("mnuFileExit")));
 }
 

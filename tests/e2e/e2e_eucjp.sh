@@ -5,7 +5,8 @@
 # untouched as the same bytes and with a typed line as EUC-JP with LF; the CSV file, chosen in
 # the real file dialog with Shift+F3, becomes a table of readable cells, saved as code page 932
 # (〜 as 81 60, € as a reference); then Exit. Then an EUC-JP page that declares nothing opens,
-# and 〜 pasted into it is saved in EUC-JP.
+# and 〜 pasted into it is saved in EUC-JP; File → 文字コード converts it to UTF-8, then, once the
+# question has listed the pasted €, to Shift_JIS.
 # Usage: e2e_eucjp.sh PROGRAM
 set -uo pipefail
 E2E_PROGRAM=$1
@@ -85,6 +86,49 @@ e2e_key ctrl+Home Down End
 for _ in $(seq 18); do e2e_key Left; done
 e2e_key ctrl+v ctrl+l
 e2e_wait_bytes "$diary" expected-diary || fail "the undeclared EUC-JP page was not saved in EUC-JP"
+
+# The program's menus on screen (override-redirect windows): a key for a submenu's item must
+# wait until that submenu is there, and Save-over until the menus are gone.
+menus_open() {
+    local w n=0
+    for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && n=$((n + 1))
+    done
+    [ "$n" -eq "$1" ]
+}
+choose_encoding_item() {
+    e2e_key alt+f
+    e2e_until menus_open 1 || fail "the File menu did not open"
+    e2e_key k
+    e2e_until menus_open 2 || fail "the 文字コード menu did not open"
+    e2e_key "$1"
+}
+
+# File → 文字コード → UTF-8 に変換: nothing to list, the next save writes UTF-8 and declares it.
+choose_encoding_item 3
+e2e_until menus_open 0 || fail "the menus did not close"
+e2e_key ctrl+l
+{
+    printf '<HTML><HEAD>\n<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=UTF-8">'
+    printf '<TITLE>日記</TITLE></HEAD>\n<BODY><P>今日は晴れ〜</P></BODY></HTML>\n'
+} >expected-utf8
+e2e_wait_bytes "$diary" expected-utf8 || fail "the page converted to UTF-8 was not saved so"
+# Back to Shift_JIS: € cannot be held, and the question says so before anything changes.
+printf '€' | xclip -selection clipboard -i
+e2e_key ctrl+End ctrl+v
+choose_encoding_item 1
+e2e_wait_other "question"
+dialog=$other
+e2e_focus "$dialog"
+e2e_key y
+e2e_wait_gone "$dialog"
+e2e_focus "$main"
+e2e_key ctrl+l
+{
+    printf '<HTML><HEAD>\r\n<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=Shift_JIS">'
+    printf '<TITLE>日記</TITLE></HEAD>\r\n<BODY><P>今日は晴れ〜</P></BODY></HTML>\r\n&#8364;\r\n'
+} | iconv -f UTF-8 -t CP932 >expected-sjis || fail "iconv made no Shift_JIS page"
+e2e_wait_bytes "$diary" expected-sjis || fail "the page converted to Shift_JIS was not saved so"
 e2e_exit
 echo "e2e: EUC-JP pages keep their bytes, LF and NEC characters; undeclared ones stay EUC-JP;" \
     "a UTF-8 CSV file becomes a readable table"

@@ -23,7 +23,15 @@ QString DecodeDocumentBytes(QByteArrayView bytes)
 
 Page DecodePage(QByteArrayView bytes)
 {
-    const platform::PageEncoding encoding = platform::DetectPageEncoding(bytes);
+    return DecodePageAs(bytes, platform::DetectPageEncoding(bytes));
+}
+
+Page DecodePageAs(QByteArrayView bytes, platform::PageEncoding encoding)
+{
+    // UTF-8 with or without its byte-order mark is whatever the bytes have.
+    if (encoding == platform::PageEncoding::Utf8 || encoding == platform::PageEncoding::Utf8WithBom)
+        encoding = bytes.startsWith(platform::Utf8Bom) ? platform::PageEncoding::Utf8WithBom
+                                                       : platform::PageEncoding::Utf8;
     QString text;
     switch (encoding) {
     case platform::PageEncoding::Cp932:
@@ -61,12 +69,12 @@ QByteArray EncodePage(const QString& text, const PageFormat& format)
     return EncodeDocumentText(text);
 }
 
-DocumentRead ReadDocumentFile(const QString& path)
+DocumentRead ReadDocumentFile(const QString& path, std::optional<platform::PageEncoding> encoding)
 {
     const platform::FileBytes file = platform::ReadRegularFile(path, MaxDocumentBytes);
     switch (file.status) {
     case platform::ReadStatus::Read: {
-        Page page = DecodePage(file.bytes);
+        Page page = encoding ? DecodePageAs(file.bytes, *encoding) : DecodePage(file.bytes);
         return {ReadResult::Read, std::move(page.text), page.format, file.stamp};
     }
     case platform::ReadStatus::TooLarge:

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 #include "core/platform/Files.h"
 #include "core/platform/Utf8.h"
 
@@ -45,6 +47,9 @@ struct Page {
 // DetectPageEncoding) without its byte-order mark, its line ends made CR LF and nothing added
 // at its end.
 Page DecodePage(QByteArrayView bytes);
+// The same in the encoding given, whatever the bytes declare (UTF-8 keeps a byte-order mark it
+// finds).
+Page DecodePageAs(QByteArrayView bytes, platform::PageEncoding encoding);
 // The page's bytes as its format says: for UTF-8 and EUC-JP the byte-order mark if it had one,
 // LF line ends if it had them, nothing added at its end.
 QByteArray EncodePage(const QString& text, const PageFormat& format);
@@ -58,10 +63,11 @@ struct DocumentRead {
     platform::FileStamp stamp; // what the file was, to see a change by another program
 };
 
-// The whole file decoded as DecodePage does. Only a regular file of at most MaxDocumentBytes
-// is read; a larger one is TooLarge, anything else (missing, a folder, a pipe, a device)
-// Unreadable.
-DocumentRead ReadDocumentFile(const QString& path);
+// The whole file decoded as DecodePage does (as DecodePageAs, given an encoding). Only a regular
+// file of at most MaxDocumentBytes is read; a larger one is TooLarge, anything else (missing, a
+// folder, a pipe, a device) Unreadable.
+DocumentRead ReadDocumentFile(const QString& path,
+                              std::optional<platform::PageEncoding> encoding = std::nullopt);
 
 // Writes all or nothing: on any failure an existing file is left as it was. An existing file
 // keeps its links, owner, group, mode and extended attributes. The report says why a write

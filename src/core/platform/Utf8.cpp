@@ -49,33 +49,13 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
 }
 
-// The names of `<meta charset=NAME>` and `<meta http-equiv="Content-Type" content="...;
-// charset=NAME">`, in lower case, quoted or not.
+// The names the page declares, in lower case.
 QByteArrayList declaredCharsets(QByteArrayView head)
 {
     QByteArrayList declared;
     const QByteArray text = head.toByteArray().toLower();
-    for (qsizetype at = text.indexOf("<meta"); at >= 0; at = text.indexOf("<meta", at + 1)) {
-        qsizetype end = text.indexOf('>', at);
-        if (end < 0)
-            end = text.size();
-        for (qsizetype name = text.indexOf("charset", at); name >= 0 && name < end;
-             name = text.indexOf("charset", name + 1)) {
-            qsizetype i = name + 7;
-            while (i < end && isSpace(text[i]))
-                ++i;
-            if (i == end || text[i] != '=')
-                continue;
-            ++i;
-            while (i < end && (isSpace(text[i]) || text[i] == '"' || text[i] == '\''))
-                ++i;
-            qsizetype valueEnd = i;
-            while (valueEnd < end && (QChar::isLetterOrNumber(uchar(text[valueEnd])) ||
-                                      text[valueEnd] == '-' || text[valueEnd] == '_'))
-                ++valueEnd;
-            declared += text.sliced(i, valueEnd - i);
-        }
-    }
+    for (const CharsetDeclaration& d : FindCharsetDeclarations(head))
+        declared += text.sliced(d.at, d.length);
     return declared;
 }
 
@@ -112,6 +92,34 @@ bool readsAsEucJp(QByteArrayView bytes)
 }
 
 } // namespace
+
+QList<CharsetDeclaration> FindCharsetDeclarations(QByteArrayView head)
+{
+    QList<CharsetDeclaration> declared;
+    const QByteArray text = head.toByteArray().toLower();
+    for (qsizetype at = text.indexOf("<meta"); at >= 0; at = text.indexOf("<meta", at + 1)) {
+        qsizetype end = text.indexOf('>', at);
+        if (end < 0)
+            end = text.size();
+        for (qsizetype name = text.indexOf("charset", at); name >= 0 && name < end;
+             name = text.indexOf("charset", name + 1)) {
+            qsizetype i = name + 7;
+            while (i < end && isSpace(text[i]))
+                ++i;
+            if (i == end || text[i] != '=')
+                continue;
+            ++i;
+            while (i < end && (isSpace(text[i]) || text[i] == '"' || text[i] == '\''))
+                ++i;
+            qsizetype valueEnd = i;
+            while (valueEnd < end && (QChar::isLetterOrNumber(uchar(text[valueEnd])) ||
+                                      text[valueEnd] == '-' || text[valueEnd] == '_'))
+                ++valueEnd;
+            declared += CharsetDeclaration{i, valueEnd - i};
+        }
+    }
+    return declared;
+}
 
 QString DecodeUtf8(QByteArrayView bytes)
 {

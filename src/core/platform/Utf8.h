@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -26,6 +27,14 @@ inline constexpr QByteArrayView Utf8Bom("\xEF\xBB\xBF");
 // UTF-8 when it begins with its byte-order mark, or when it is valid UTF-8 and holds a
 // multi-byte sequence; code page 932 otherwise.
 PageEncoding DetectTextEncoding(QByteArrayView bytes);
+
+// Where a text names a charset: the value of each `<meta charset=NAME>` and of the charset= of
+// each `<meta http-equiv="Content-Type" content="...; charset=NAME">`, any case, quoted or not.
+struct CharsetDeclaration {
+    qsizetype at;
+    qsizetype length;
+};
+QList<CharsetDeclaration> FindCharsetDeclarations(QByteArrayView text);
 
 // How a page's bytes are taken: UTF-8 with the byte-order mark; EUC-JP when they are valid
 // EUC-JP and declare EUC-JP in a <meta> tag within their first 1,024 bytes, or declare no

@@ -6,6 +6,7 @@
 #include "core/markup/TagTable.h"
 #include "core/platform/AppTitle.h"
 #include "gui/app/BrowserPreview.h"
+#include "gui/app/EncodingMenu.h"
 #include "gui/app/FileDrop.h"
 #include "gui/app/KeyFilters.h"
 #include "gui/app/LivePreview.h"
@@ -90,8 +91,10 @@ frmMain::frmMain(Module1& module, const QStringList& startupFiles)
     setStatusBar(m_statusBar);
 
     buildMenus();
-    AddRecentFilesMenu(*this, findChild<QMenu*>(QStringLiteral("mnuFile")),
-                       action(QStringLiteral("mnuFileBar6")));
+    QMenu* const fileMenu = findChild<QMenu*>(QStringLiteral("mnuFile"));
+    QMenu* const recent =
+        AddRecentFilesMenu(*this, fileMenu, action(QStringLiteral("mnuFileBar6")));
+    AddEncodingMenu(*this, fileMenu, recent->menuAction());
     action(QStringLiteral("mnuViewTagColor"))->setChecked(m_tagColor);
     KeepMenusNearBar(menuBar());
     AcceptFileDrops(*this, this);

@@ -2,6 +2,7 @@
 #include "gui/documents/FileCommands.h"
 
 #include "core/documents/RecentFiles.h"
+#include "core/pages/Charset.h"
 #include "core/pages/DocumentFile.h"
 #include "core/platform/Files.h"
 #include "gui/documents/TextArea.h"
@@ -131,6 +132,17 @@ void reload(frame::MainFrame& main, frmDocument* doc)
     doc->page().diskStamp = read.stamp;
     doc->page().toldStamp = {};
     doc->page().setModified(false);
+}
+
+QString encodingName(platform::PageEncoding encoding)
+{
+    return encoding == platform::PageEncoding::Utf8WithBom ? QStringLiteral("UTF-8 (BOM 付き)")
+                                                           : pages::CharsetName(encoding);
+}
+
+frmDocument* activeDocument(frame::MainFrame& main)
+{
+    return documentOf(main.mdiArea()->activeSubWindow());
 }
 
 } // namespace
@@ -325,6 +337,85 @@ void OpenRecentFile(frame::MainFrame& main, const QString& path)
         return;
     }
     OpenFiles(main, {path});
+}
+
+const PageFormat* ActivePageFormat(frame::MainFrame& main)
+{
+    frmDocument* doc = activeDocument(main);
+    return doc ? &doc->page().format : nullptr;
+}
+
+void ReadAgainAs(frame::MainFrame& main, platform::PageEncoding encoding)
+{
+    frmDocument* doc = activeDocument(main);
+    if (!doc || doc->page().format.encoding == encoding)
+        return;
+    pages::PageModel& page = doc->page();
+    // A page that was never a file has no bytes to read again: its next save takes the encoding.
+    if (page.isUntitled()) {
+        ConvertPage(main, encoding);
+        return;
+    }
+    if (page.isModified() &&
+        platform::AskYesNo(main.dialogOwner(),
+                           QStringLiteral("変更を捨てて、ファイルを %1 で読み直しますか?\r\n")
+                                   .arg(encodingName(encoding)) +
+                               page.path()) != platform::Answer::Yes)
+        return;
+    const DocumentRead read = ReadDocumentFile(page.path(), encoding);
+    if (read.result == ReadResult::TooLarge)
+        platform::MsgBox(main.dialogOwner(), TooLargeMessage);
+    if (read.result != ReadResult::Read) {
+        if (read.result == ReadResult::Unreadable)
+            platform::MsgBox(main.dialogOwner(),
+                             QStringLiteral("ファイルを読み直せませんでした。\r\n") + page.path());
+        return;
+    }
+    TextArea(doc->txtText).initText(read.text);
+    page.format = read.format;
+    page.diskStamp = read.stamp;
+    page.toldStamp = {};
+    page.setModified(false);
+}
+
+void ConvertPage(frame::MainFrame& main, platform::PageEncoding encoding)
+{
+    frmDocument* doc = activeDocument(main);
+    if (!doc || doc->page().format.encoding == encoding)
+        return;
+    pages::PageModel& page = doc->page();
+    const QString text = TextArea(doc->txtText).text();
+    const QStringList missing = pages::UnencodableCharacters(text, encoding);
+    if (!missing.isEmpty()) {
+        constexpr qsizetype Shown = 40;
+        QString list = missing.mid(0, Shown).join(u' ');
+        if (missing.size() > Shown)
+            list += QStringLiteral(" ほか %1 文字").arg(missing.size() - Shown);
+        const QString question =
+            QStringLiteral("次の文字は %1 で表せないため、&#N; の形で保存されます。\r\n%2\r\n\r\n"
+                           "%1 に変換しますか?")
+                .arg(encodingName(encoding), list);
+        if (platform::AskYesNo(main.dialogOwner(), question) != platform::Answer::Yes)
+            return;
+    }
+    const QString declared = pages::DeclareCharset(text, pages::CharsetName(encoding));
+    if (declared != text)
+        TextArea(doc->txtText).setText(declared);
+    page.format.encoding = encoding;
+    page.format.codeChoices.clear();
+    if (encoding == platform::PageEncoding::Cp932)
+        page.format.lfLineEnds = false;
+    page.setModified(true);
+}
+
+void SetLineEnds(frame::MainFrame& main, bool lf)
+{
+    frmDocument* doc = activeDocument(main);
+    if (!doc || doc->page().format.lfLineEnds == lf ||
+        (lf && doc->page().format.encoding == platform::PageEncoding::Cp932))
+        return;
+    doc->page().format.lfLineEnds = lf;
+    doc->page().setModified(true);
 }
 
 } // namespace documents

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/pages/DocumentFile.h"
+#include "core/platform/Utf8.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +39,18 @@ QString ChangedWhileEditedMessage(const QString& path);
 void Open(frame::MainFrame& main);
 void Save(frame::MainFrame& main);
 void SaveOver(frame::MainFrame& main);
+
+// The active document's page format, or nothing.
+const PageFormat* ActivePageFormat(frame::MainFrame& main);
+// Reads the active page's file again in the encoding (an unchanged page at once, a changed one
+// after a question), as Vim's ++enc does; a page never saved takes it as ConvertPage does.
+void ReadAgainAs(frame::MainFrame& main, platform::PageEncoding encoding);
+// The active page is saved in the encoding from now on, and its <meta> declaration of a charset
+// says so (added when it has none). Characters the encoding cannot hold are listed first, and
+// nothing changes unless the user goes on. Code page 932 pages end their lines with CR LF.
+void ConvertPage(frame::MainFrame& main, platform::PageEncoding encoding);
+// The active page's line ends for the next save: LF, or CR LF.
+void SetLineEnds(frame::MainFrame& main, bool lf);
 
 // Files named without a dialog (the command line, another start, a drop, the recent list):
 // each in its own window, in order, with Open's messages; CurrentPath ends as the last one.
