@@ -194,6 +194,19 @@ struct FileState {
 
 constexpr uid_t Nobody = 65534;
 
+// No bit for the group or others; the mode is named when there is one.
+bool isPrivate(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        qWarning("%s: not there", qPrintable(path));
+        return false;
+    }
+    if ((st.st_mode & 077) != 0)
+        qWarning("%s: mode %o", qPrintable(path), unsigned(st.st_mode & 07777));
+    return (st.st_mode & 077) == 0;
+}
+
 // Saves as the user "nobody" through the helper program; false when it did not save.
 bool saveAsNobody(const QString& path, const QByteArray& bytes, const QString& state)
 {
@@ -1452,12 +1465,18 @@ void TestDocumentFile::injectedFaults()
     if (keepsBackup) // named in the message, and whole
         QCOMPARE(fileHex(QFile::decodeName(kept)), hex(old));
 
-    // The next start puts back what a crash left torn.
+    // The next start puts back what a crash left torn. What holds the page's old bytes and
+    // where it came from is the user's alone: the backup folder, the copy, the file naming the
+    // page, and the torn bytes kept beside it.
     bool tornKept = false;
     for (const platform::LeftoverBackup& left : platform::FindLeftoverBackups()) {
         QCOMPARE(left.target, path);
+        QVERIFY(isPrivate(QFileInfo(left.backup).path()));
+        QVERIFY(isPrivate(left.backup));
+        QVERIFY(isPrivate(left.backup.chopped(4) + QStringLiteral(".path")));
         QString torn;
         QVERIFY(platform::RestoreBackup(left, &torn));
+        QVERIFY(isPrivate(torn));
         QCOMPARE(torn, path + QStringLiteral(".保存中断"));
         tornKept = true;
     }

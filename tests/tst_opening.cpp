@@ -60,6 +60,7 @@ private slots:
     void settingsAreForThisUserAlone();
     void brokenHandOverIsRefused_data();
     void brokenHandOverIsRefused();
+    void othersAreKeptOut();
 
     void recentFilesAcrossRestart();
     void recentFilesKeepEightNewestFirst();
@@ -561,6 +562,58 @@ void TestOpening::brokenHandOverIsRefused()
     QTRY_COMPARE(arrived.size(), 1);
     second.join();
     QVERIFY(taken);
+}
+
+void TestOpening::othersAreKeptOut()
+{
+    // The socket and its lock file are the user's alone.
+    const QString socket = tempPath(QStringLiteral("private-socket"));
+    SingleInstance first(socket);
+    QCOMPARE(first.start({}, false), SingleInstance::Role::Serving);
+    QSignalSpy arrived(&first, &SingleInstance::filesArrived);
+    for (const QString& path : {socket, socket + QStringLiteral(".lock")}) {
+        struct stat st;
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        QVERIFY2((st.st_mode & 077) == 0,
+                 qPrintable(path + QStringLiteral(": mode %1").arg(st.st_mode & 07777, 0, 8)));
+    }
+
+    // The lock is not taken through a link left in its place: nothing is made where it points.
+    const QString linked = tempPath(QStringLiteral("linked-socket"));
+    const QString elsewhere = tempPath(QStringLiteral("elsewhere"));
+    QVERIFY(QFile::link(elsewhere, linked + QStringLiteral(".lock")));
+    QCOMPARE(SingleInstance(linked).start({}, true), SingleInstance::Role::Alone);
+    QVERIFY(!QFileInfo::exists(elsewhere));
+
+    // A program of another user that reaches the socket all the same (its folder and the
+    // socket opened to all here) is hung up on and hands nothing over.
+    if (::geteuid() != 0)
+        QSKIP("handing over as another user needs root");
+    const QFile::Permissions folderMode = QFile::permissions(g_dir->path());
+    QVERIFY(::chmod(QFile::encodeName(g_dir->path()).constData(), 0711) == 0);
+    QVERIFY(::chmod(QFile::encodeName(socket).constData(), 0777) == 0);
+    QProcess other;
+    other.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                 QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                 QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
+                 QStringLiteral("import socket, sys\n"
+                                "s = socket.socket(socket.AF_UNIX)\n"
+                                "s.settimeout(20)\n"
+                                "s.connect(sys.argv[1])\n"
+                                "try:\n"
+                                "    s.sendall(bytes.fromhex(sys.argv[2]))\n"
+                                "    answer = s.recv(1)\n"
+                                "except ConnectionError:\n"
+                                "    answer = b''\n"
+                                "print('connected, answer', answer.hex())\n"),
+                 socket, QString::fromLatin1(EncodeHandOver({QStringLiteral("/a.htm")}).toHex())});
+    // The event loop runs meanwhile, so that the program answers as it would.
+    QTRY_VERIFY_WITH_TIMEOUT(other.state() == QProcess::NotRunning, 30000);
+    QFile::setPermissions(g_dir->path(), folderMode);
+    QVERIFY2(other.exitCode() == 0, other.readAllStandardError().constData());
+    QCOMPARE(other.readAllStandardOutput().trimmed(), QByteArray("connected, answer"));
+    QCOMPARE(arrived.size(), 0);
 }
 
 void TestOpening::recentFilesAcrossRestart()

@@ -148,6 +148,9 @@ void TestRecovery::copyFollowsTheDocument()
     struct stat st;
     QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0600u);
+    // The folder too is the user's alone: the names of the copies name the user's pages.
+    QCOMPARE(::stat(QFile::encodeName(documents::RecoveryFolder()).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0700u);
     // Not taken for a leftover while this program runs.
     QVERIFY(documents::FindLeftoverCopies().isEmpty());
 

@@ -337,6 +337,10 @@ void TestTagColor::rowsBeyondAnEditAreRepainted_data()
     QTest::newRow("a quote opened in the first tag") << page << 5 << "a=\"";
     QTest::newRow("a script started") << page << 0 << "<script>";
     QTest::newRow("a comment opened on a one-line page") << oneLinePage() << 3 << "<!--";
+    // Only the next line changes: its words become attributes up to its ">".
+    QTest::newRow("a tag opened that the next line closes")
+        << QStringLiteral("x\r\nb c>") + QString(70, u'd') + QStringLiteral("\r\ne\r\nf\r\n") << 0
+        << "<a";
 }
 
 void TestTagColor::rowsBeyondAnEditAreRepainted()
