@@ -175,25 +175,27 @@ void frmCheck::showResult(const markup::PageCheckResult& result)
         return;
     }
     const QString name = pageName(m_page);
+    QString unchecked; // why the page was not checked
     switch (result.status) {
     case markup::CheckStatus::NotText:
-        lblStatus->setText(
-            QStringLiteral("「%1」は文字ではないデータを含むため、検査できません。").arg(name));
-        emit checked();
-        return;
+        unchecked =
+            QStringLiteral("「%1」は文字ではないデータを含むため、検査できません。").arg(name);
+        break;
     case markup::CheckStatus::TooLarge:
-        lblStatus->setText(QStringLiteral("「%1」は大きすぎるため、検査できません（%2 文字まで）。")
-                               .arg(name)
-                               .arg(markup::MaxCheckedCharacters));
-        emit checked();
-        return;
+        unchecked = QStringLiteral("「%1」は大きすぎるため、検査できません（%2 文字まで）。")
+                        .arg(name)
+                        .arg(markup::MaxCheckedCharacters);
+        break;
     case markup::CheckStatus::Failed:
-        lblStatus->setText(
-            QStringLiteral("「%1」は HTML として読めないため、検査できません。").arg(name));
-        emit checked();
-        return;
+        unchecked = QStringLiteral("「%1」は HTML として読めないため、検査できません。").arg(name);
+        break;
     case markup::CheckStatus::Checked:
         break;
+    }
+    if (!unchecked.isEmpty()) {
+        lblStatus->setText(unchecked);
+        emit checked();
+        return;
     }
     int errors = 0;
     QList<QTreeWidgetItem*> items;
