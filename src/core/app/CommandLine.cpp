@@ -21,6 +21,8 @@ struct Texts {
     const char* version;
     const char* unknownOption; // %1: the option as given
     const char* noValue;       // %1: the option, %2: the word as given
+    const char* noDisplay;
+    const char* displayUnreachable; // %1: the display's name
 };
 
 constexpr Texts English{
@@ -38,6 +40,8 @@ constexpr Texts English{
     "Licence GPL-3.0-or-later: free software, with NO WARRANTY to the extent permitted by law.\n",
     "quillmere: unknown option %1\n",
     "quillmere: %1 takes no value: %2\n",
+    "quillmere: no display to open a window on (DISPLAY is not set)\n",
+    "quillmere: cannot open a window on display %1\n",
 };
 
 constexpr Texts Japanese{
@@ -56,6 +60,8 @@ constexpr Texts Japanese{
     "ライセンス GPL-3.0-or-later: フリー ソフトウェアです。法律の許す限り、無保証です。\n",
     "quillmere: 不明なオプションです: %1\n",
     "quillmere: %1 には値を付けられません: %2\n",
+    "quillmere: ディスプレイがないため、ウィンドウを開けません（DISPLAY が設定されていません）\n",
+    "quillmere: ディスプレイ %1 に接続できないため、ウィンドウを開けません\n",
 };
 
 QString versionNumber()
@@ -124,6 +130,14 @@ bool UserReadsJapanese()
         return false;
     const QStringList languages = system.uiLanguages();
     return !languages.isEmpty() && languages.constFirst().startsWith(QLatin1String("ja"));
+}
+
+QString NoDisplayText(bool japanese, const QByteArray& display)
+{
+    const Texts& texts = japanese ? Japanese : English;
+    if (display.isEmpty())
+        return QString::fromUtf8(texts.noDisplay);
+    return QString::fromUtf8(texts.displayUnreachable).arg(QString::fromLocal8Bit(display));
 }
 
 CommandLine ParseCommandLine(const QByteArrayList& arguments, bool japanese)
