@@ -3,8 +3,9 @@
 # build folder of its own.
 set(CPACK_PACKAGE_NAME quillmere)
 set(CPACK_PACKAGE_VENDOR "Quillmere")
-set(CPACK_PACKAGE_CONTACT
-    "Quillmere developers <maintainers@users.noreply.c-seed-1355e618.example>")
+# The project has no mail address: this one says so, in the top-level domain kept for
+# names that can never be reached.
+set(CPACK_PACKAGE_CONTACT "Quillmere developers (no mail address) <none@quillmere.invalid>")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quillmere.github.io/")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Japanese-UI editor for hand-written HTML pages")
 set(CPACK_PACKAGE_DESCRIPTION "A small editor for people who keep a home page and type its\n\
