@@ -28,11 +28,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 # link: the X11 platform plugin, Qt's Japanese texts and the document font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-ipafont-gothic")
-# Typing Japanese needs an input method with its Qt 6 module.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The About box's title is set in IPA Mincho.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-mincho")
+# The About box's title is set in IPA Mincho; ブラウザ表示 and the live preview open the
+# user's browser through xdg-open.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-mincho, xdg-utils")
+# Typing Japanese needs an input method with its Qt 6 module; a Wayland desktop needs Qt's
+# Wayland platform plugin, or the program runs through XWayland.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS
-    "fcitx5-mozc, fcitx5-frontend-qt6, fonts-noto-cjk, fonts-vlgothic")
+    "fcitx5-mozc, fcitx5-frontend-qt6, qt6-wayland, fonts-noto-cjk, fonts-vlgothic")
 
 include(CPack)
