@@ -10,10 +10,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quillmere.github.io/")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Japanese-UI editor for hand-written HTML pages")
 set(CPACK_PACKAGE_DESCRIPTION "A small editor for people who keep a home page and type its\n\
 markup themselves. Its interface is in Japanese. Tag commands on function keys\n\
-wrap the selection in markup, templates start a page, a colour mixer puts\n\
-colour codes on the clipboard, a search dialog finds and replaces text, and\n\
-the Table Maker and the CSV conversion write table markup. Pages are Shift_JIS\n\
-or UTF-8 text files.")
+wrap the selection in markup or put a tag in its place, templates start a\n\
+page, a colour mixer puts colour codes on the clipboard, a search dialog finds\n\
+and replaces text, and the Table Maker and the CSV conversion write table\n\
+markup. Pages are Shift_JIS (code page 932), UTF-8 or EUC-JP text files.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
