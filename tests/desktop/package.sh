@@ -86,8 +86,10 @@ fi
 # Declared: every package whose library the program links, and what it needs unlinked.
 depends=" $(dpkg-deb -f "$deb" Depends | tr -d ' ' | tr ',' ' ' | sed 's/([^)]*)//g') "
 needed=(qt6-qpa-plugins qt6-translations-l10n fonts-ipafont-gothic)
+# A user's PATH has no /sbin.
+ldconfig=$(command -v ldconfig || echo /sbin/ldconfig)
 for lib in $(objdump -p "$usr/bin/quillmere" | awk '$1 == "NEEDED" {print $2}'); do
-  path=$(ldconfig -p | awk -v lib="$lib" '$1 == lib && !found {print $NF; found = 1}')
+  path=$("$ldconfig" -p | awk -v lib="$lib" '$1 == lib && !found {print $NF; found = 1}')
   [ -n "$path" ] || fail "library $lib not found on this system"
   owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null ||
     dpkg -S "/usr$path" 2>/dev/null || dpkg -S "${path#/usr}" 2>/dev/null) ||
