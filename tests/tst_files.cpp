@@ -340,9 +340,9 @@ void TestFiles::failedSaveTellsAndKeepsCaption_data()
     QTest::newRow("target is a folder")
         << QStringLiteral("folder") << QStringLiteral("通常のファイルではありません。");
     QTest::newRow("path through a file")
-        << QStringLiteral("plain.txt/x.htm") << QStringLiteral("保存先のフォルダがありません。");
+        << QStringLiteral("plain.txt/x.htm") << QStringLiteral("保存先のフォルダーがありません。");
     QTest::newRow("missing folder")
-        << QStringLiteral("missing/x.htm") << QStringLiteral("保存先のフォルダがありません。");
+        << QStringLiteral("missing/x.htm") << QStringLiteral("保存先のフォルダーがありません。");
     // Read-only for every user, root included.
     QTest::newRow("no write permission bit")
         << QStringLiteral("read-only.htm") << QStringLiteral("書き込む権限がありません。");
@@ -451,7 +451,7 @@ void TestFiles::changedOnDiskAsksBeforeSaving()
     if (answer >= 0) {
         QCOMPARE(dialogs().shown.last().text,
                  QStringLiteral("「%1」は、読み込んだ後にほかのプログラムによって変更されています。"
-                                "\r\n上書きしますか?")
+                                "\r\n上書きしますか？")
                      .arg(saveAt));
     }
     // Once written, the file is ours again: the next Save-over asks nothing.
