@@ -3,16 +3,17 @@
 # build folder of its own.
 set(CPACK_PACKAGE_NAME quillmere)
 set(CPACK_PACKAGE_VENDOR "Quillmere")
-set(CPACK_PACKAGE_CONTACT
-    "Quillmere developers <maintainers@users.noreply.c-seed-1355e618.example>")
+# The project has no mail address: this one says so, in the top-level domain kept for
+# names that can never be reached.
+set(CPACK_PACKAGE_CONTACT "Quillmere developers (no mail address) <none@quillmere.invalid>")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quillmere.github.io/")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Japanese-UI editor for hand-written HTML pages")
 set(CPACK_PACKAGE_DESCRIPTION "A small editor for people who keep a home page and type its\n\
 markup themselves. Its interface is in Japanese. Tag commands on function keys\n\
-wrap the selection in markup, templates start a page, a colour mixer puts\n\
-colour codes on the clipboard, a search dialog finds and replaces text, and\n\
-the Table Maker and the CSV conversion write table markup. Pages are Shift_JIS\n\
-or UTF-8 text files.")
+wrap the selection in markup or put a tag in its place, templates start a\n\
+page, a colour mixer puts colour codes on the clipboard, a search dialog finds\n\
+and replaces text, and the Table Maker and the CSV conversion write table\n\
+markup. Pages are Shift_JIS (code page 932), UTF-8 or EUC-JP text files.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
@@ -27,11 +28,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 # link: the X11 platform plugin, Qt's Japanese texts and the document font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-ipafont-gothic")
-# Typing Japanese needs an input method with its Qt 6 module.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The About box's title is set in IPA Mincho.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-mincho")
+# The About box's title is set in IPA Mincho; ブラウザ表示 and the live preview open the
+# user's browser through xdg-open.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-mincho, xdg-utils")
+# Typing Japanese needs an input method with its Qt 6 module; a Wayland desktop needs Qt's
+# Wayland platform plugin, or the program runs through XWayland.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS
-    "fcitx5-mozc, fcitx5-frontend-qt6, fonts-noto-cjk, fonts-vlgothic")
+    "fcitx5-mozc, fcitx5-frontend-qt6, qt6-wayland, fonts-noto-cjk, fonts-vlgothic")
 
 include(CPack)

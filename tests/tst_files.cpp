@@ -78,6 +78,9 @@ private slots:
     void lineEndsChosenForTheNextSave();
     void fileDialogTypesFromNamesOnly();
 
+    void fileDialogIconsNeverNull_data();
+    void fileDialogIconsNeverNull();
+
     void openPagesAreListedAndAnnounced();
 
     void closeChangedDocumentAsks_data();
@@ -337,9 +340,9 @@ void TestFiles::failedSaveTellsAndKeepsCaption_data()
     QTest::newRow("target is a folder")
         << QStringLiteral("folder") << QStringLiteral("通常のファイルではありません。");
     QTest::newRow("path through a file")
-        << QStringLiteral("plain.txt/x.htm") << QStringLiteral("保存先のフォルダがありません。");
+        << QStringLiteral("plain.txt/x.htm") << QStringLiteral("保存先のフォルダーがありません。");
     QTest::newRow("missing folder")
-        << QStringLiteral("missing/x.htm") << QStringLiteral("保存先のフォルダがありません。");
+        << QStringLiteral("missing/x.htm") << QStringLiteral("保存先のフォルダーがありません。");
     // Read-only for every user, root included.
     QTest::newRow("no write permission bit")
         << QStringLiteral("read-only.htm") << QStringLiteral("書き込む権限がありません。");
@@ -448,7 +451,7 @@ void TestFiles::changedOnDiskAsksBeforeSaving()
     if (answer >= 0) {
         QCOMPARE(dialogs().shown.last().text,
                  QStringLiteral("「%1」は、読み込んだ後にほかのプログラムによって変更されています。"
-                                "\r\n上書きしますか?")
+                                "\r\n上書きしますか？")
                      .arg(saveAt));
     }
     // Once written, the file is ours again: the next Save-over asks nothing.
@@ -1031,6 +1034,38 @@ void TestFiles::openPagesAreListedAndAnnounced()
     f.children()[0]->close();
     QTRY_COMPARE(f.module.Pages.list().size(), 1);
     QCOMPARE(f.module.Pages.list().constFirst()->path(), tempPath(QStringLiteral("renamed.htm")));
+}
+
+void TestFiles::fileDialogIconsNeverNull_data()
+{
+    // Without an icon theme (a fresh system, the offscreen platform) the dialog still needs a
+    // picture for each place and entry: a null one made it print "Pixmap is a null pixmap".
+    QTest::addColumn<int>("kind"); // -1: a file of no known type, -2: a folder
+    using P = QAbstractFileIconProvider;
+    QTest::newRow("computer") << int(P::Computer);
+    QTest::newRow("desktop") << int(P::Desktop);
+    QTest::newRow("trash") << int(P::Trashcan);
+    QTest::newRow("network") << int(P::Network);
+    QTest::newRow("drive") << int(P::Drive);
+    QTest::newRow("folder") << int(P::Folder);
+    QTest::newRow("file") << int(P::File);
+    QTest::newRow("file of no known type") << -1;
+    QTest::newRow("a folder itself") << -2;
+}
+
+void TestFiles::fileDialogIconsNeverNull()
+{
+    QFETCH(int, kind);
+    platform::NameOnlyIconProvider provider;
+    QIcon icon;
+    if (kind == -1)
+        icon = provider.icon(QFileInfo(writeFile(QStringLiteral("notes.zzq"), "text")));
+    else if (kind == -2)
+        icon = provider.icon(QFileInfo(QDir::tempPath()));
+    else
+        icon = provider.icon(QAbstractFileIconProvider::IconType(kind));
+    QVERIFY(!icon.isNull());
+    QVERIFY(!icon.pixmap(16, 16).isNull());
 }
 
 void TestFiles::closeChangedDocumentAsks_data()

@@ -617,7 +617,7 @@ void TestTableMaker::failedSaveKeepsOldFileAndSays_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("a folder") << "folder" << QStringLiteral("通常のファイルではありません。");
     QTest::newRow("a missing folder's file")
-        << "missing/grid.csv" << QStringLiteral("保存先のフォルダがありません。");
+        << "missing/grid.csv" << QStringLiteral("保存先のフォルダーがありません。");
     QTest::newRow("a file without write permission")
         << "old.csv" << QStringLiteral("書き込む権限がありません。");
 }

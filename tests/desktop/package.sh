@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package as scripts/package does, in a build folder of its own beside
-# BUILD_DIR, and checks it: lintian finds no error and no warning, the program is hardened and
-# stripped, BUILD_DIR's install manifest stays as it was, and, unpacked with dpkg -x, the files
-# are where the desktop and man look for them and the package declares what the program needs.
+# BUILD_DIR, and checks it: lintian, pedantic, finds nothing, the program is hardened and
+# stripped, BUILD_DIR's install manifest stays as it was, a second build from nothing in another
+# folder gives the same bytes, and, unpacked with dpkg -x, the files are where the desktop and
+# man look for them, the package declares what the program needs, and the installed program
+# says in one line that it has no display.
 # Usage: package.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -26,9 +28,19 @@ arch=$(dpkg --print-architecture)
 [ "$(cat "$manifest" 2>/dev/null || echo "(none)")" = "$manifest_before" ] ||
   fail "making the package changed $manifest"
 
+# Reproducible: the same sources, built from nothing at another path and at another time, give
+# the same package byte for byte.
+again=$(QM_JOBS=${QM_JOBS:-3} "$source/scripts/package" "$work/again") ||
+  fail "scripts/package failed in a second folder"
+if ! cmp -s "$deb" "$again"; then
+  (cd "$work" && mkdir -p one two && dpkg-deb -R "$deb" one && dpkg-deb -R "$again" two &&
+    diff -r one two | head -n 20) >&2 || true
+  fail "two builds of the same sources give different packages"
+fi
+
 # Errors and warnings fail; of the informational tags, those that say the program lacks
 # Debian's hardening or stripping fail too.
-lintian --display-info --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+lintian --pedantic --display-info --fail-on error,warning,pedantic "$deb" >"$work/lintian.log" 2>&1 ||
   { cat "$work/lintian.log" >&2; fail "lintian finds errors or warnings"; }
 if grep -E '^[EWI]: .*(hardening-|binary-has-unneeded-section|unstripped-binary)' "$work/lintian.log" >&2; then
   fail "the program is not hardened or not stripped as Debian builds it"
@@ -74,8 +86,10 @@ fi
 # Declared: every package whose library the program links, and what it needs unlinked.
 depends=" $(dpkg-deb -f "$deb" Depends | tr -d ' ' | tr ',' ' ' | sed 's/([^)]*)//g') "
 needed=(qt6-qpa-plugins qt6-translations-l10n fonts-ipafont-gothic)
+# A user's PATH has no /sbin.
+ldconfig=$(command -v ldconfig || echo /sbin/ldconfig)
 for lib in $(objdump -p "$usr/bin/quillmere" | awk '$1 == "NEEDED" {print $2}'); do
-  path=$(ldconfig -p | awk -v lib="$lib" '$1 == lib && !found {print $NF; found = 1}')
+  path=$("$ldconfig" -p | awk -v lib="$lib" '$1 == lib && !found {print $NF; found = 1}')
   [ -n "$path" ] || fail "library $lib not found on this system"
   owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null ||
     dpkg -S "/usr$path" 2>/dev/null || dpkg -S "${path#/usr}" 2>/dev/null) ||
@@ -85,4 +99,9 @@ done
 for package in "${needed[@]}"; do
   [[ "$depends" == *" $package "* ]] || fail "Depends lacks $package: $depends"
 done
+# ブラウザ表示 and the live preview open the browser through xdg-open.
+recommends=" $(dpkg-deb -f "$deb" Recommends | tr -d ' ' | tr ',' ' ') "
+[[ "$recommends" == *" xdg-utils "* ]] || fail "Recommends lacks xdg-utils: $recommends"
+
+bash "$(dirname "$0")/nodisplay.sh" "$usr/bin/quillmere" || fail "the installed program, without a display"
 echo "package: $(basename "$deb") installs bin, desktop entry, metainfo and icons"

@@ -167,8 +167,12 @@ window.open("$victim_page");
 })();
 </script></body></html>
 HTML
+# Chromium's sandbox needs a user namespace, which root, a chroot and many containers do not
+# give; the test is about the program, not the browser's sandbox.
 sandbox=()
-[ "$(id -u)" -ne 0 ] || sandbox=(--no-sandbox)
+if [ "$(id -u)" -eq 0 ] || ! unshare --user true 2>/dev/null; then
+    sandbox=(--no-sandbox)
+fi
 "$browser" --headless --disable-gpu --no-first-run --disable-popup-blocking \
     --disable-background-networking --disable-component-update --disable-sync \
     --no-proxy-server "${sandbox[@]}" --user-data-dir="$e2e_work/profile" \

@@ -21,6 +21,8 @@ struct Texts {
     const char* version;
     const char* unknownOption; // %1: the option as given
     const char* noValue;       // %1: the option, %2: the word as given
+    const char* noDisplay;
+    const char* displayUnreachable; // %1: the display's name
 };
 
 constexpr Texts English{
@@ -38,24 +40,29 @@ constexpr Texts English{
     "Licence GPL-3.0-or-later: free software, with NO WARRANTY to the extent permitted by law.\n",
     "quillmere: unknown option %1\n",
     "quillmere: %1 takes no value: %2\n",
+    "quillmere: no display to open a window on (DISPLAY is not set)\n",
+    "quillmere: cannot open a window on display %1\n",
 };
 
 constexpr Texts Japanese{
     "使い方: quillmere [オプション] [ファイル…]\n"
-    "ファイルを 1 つずつ文書ウィンドウに、指定した順に開きます。ファイルを指定しないときは\n"
-    "新しいページを開きます。このディスプレイで Quillmere がもう動いているときは、\n"
-    "そのメインウィンドウで開きます。\n"
+    "指定したファイルを、指定した順にそれぞれ別の文書ウィンドウで開きます。ファイルを\n"
+    "指定しないときは新しいページを開きます。このディスプレイで Quillmere がすでに\n"
+    "起動しているときは、そのメインウィンドウで開きます。\n"
     "\n"
     "オプション:\n"
-    "  --new-window  もう動いていても、別のプログラムとして起動する\n"
-    "  --help        この説明を表示して終わる\n"
-    "  --version     バージョンを表示して終わる\n"
+    "  --new-window  すでに起動していても、ファイルを渡さずに新しく起動する\n"
+    "  --help        このヘルプを表示して終了する\n"
+    "  --version     バージョン情報を表示して終了する\n"
     "\n"
     "「-」で始まる名前のファイルは「--」の後に書きます: quillmere -- -draft.htm\n",
     "Quillmere バージョン %1\n"
-    "ライセンス GPL-3.0-or-later: フリー ソフトウェアです。法律の許す限り、無保証です。\n",
+    "ライセンス GPL-3.0-or-later\n"
+    "これはフリーソフトウェアです。法律で認められる範囲で、一切の保証はありません。\n",
     "quillmere: 不明なオプションです: %1\n",
     "quillmere: %1 には値を付けられません: %2\n",
+    "quillmere: ディスプレイがないため、ウィンドウを開けません（DISPLAY が設定されていません）\n",
+    "quillmere: ディスプレイ %1 に接続できないため、ウィンドウを開けません\n",
 };
 
 QString versionNumber()
@@ -124,6 +131,14 @@ bool UserReadsJapanese()
         return false;
     const QStringList languages = system.uiLanguages();
     return !languages.isEmpty() && languages.constFirst().startsWith(QLatin1String("ja"));
+}
+
+QString NoDisplayText(bool japanese, const QByteArray& display)
+{
+    const Texts& texts = japanese ? Japanese : English;
+    if (display.isEmpty())
+        return QString::fromUtf8(texts.noDisplay);
+    return QString::fromUtf8(texts.displayUnreachable).arg(QString::fromLocal8Bit(display));
 }
 
 CommandLine ParseCommandLine(const QByteArrayList& arguments, bool japanese)

@@ -22,6 +22,10 @@ struct CommandLine {
 // instead of another. japanese: the texts of --help, --version and the errors in Japanese.
 CommandLine ParseCommandLine(const QByteArrayList& arguments, bool japanese);
 
+// The one line printed when no window can open: display is the DISPLAY (or WAYLAND_DISPLAY)
+// the program tried, empty when none is set.
+QString NoDisplayText(bool japanese, const QByteArray& display);
+
 // Whether the user's messages locale is Japanese (LC_ALL, LC_MESSAGES, LANG, then LANGUAGE).
 bool UserReadsJapanese();
 

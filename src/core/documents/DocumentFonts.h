@@ -15,7 +15,7 @@ QString PickDocumentFamily(const QStringList& installed);
 
 // Said once at start, on standard error, when none of them is installed.
 inline const QString MissingFontAdvice = QStringLiteral(
-    "quillmere: 日本語の等幅フォントがありません。fonts-ipafont-gothic を入れてください "
+    "quillmere: 日本語の等幅フォントがありません。fonts-ipafont-gothic をインストールしてください "
     "(no Japanese fixed-width font found: IPAGothic, Noto Sans Mono CJK JP or VL Gothic; "
     "install fonts-ipafont-gothic)");
 

@@ -1,5 +1,6 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
-// Written by scripts/gen-reference-names; do not edit.
+// SPDX-License-Identifier: GPL-3.0-or-later AND CC-BY-4.0
+// Written by scripts/gen-reference-names; do not edit. The names are the WHATWG HTML
+// Standard's named character references (Copyright WHATWG, CC BY 4.0).
 #include "core/markup/ReferenceNames.h"
 
 namespace markup

@@ -66,8 +66,8 @@ QString missingPage(const QStringList& folders)
     return QStringLiteral(
                "<h2>ヘルプファイルが見つかりません</h2>"
                "<p>ヘルプファイル「%1」が次のどのフォルダーにもありません。</p><ul>%2</ul>"
-               "<p>%3 はこのまま使えます。ヘルプを読むには、"
-               "%3 を入れ直してください。</p>")
+               "<p>%3 はこのまま使えます。ヘルプを表示するには、"
+               "%3 を再インストールしてください。</p>")
         .arg(HelpFileName, list, platform::AppTitle.toHtmlEscaped());
 }
 

@@ -112,9 +112,9 @@ QString reasonText(platform::SaveError error)
     case platform::SaveError::NotRegularFile:
         return QStringLiteral("通常のファイルではありません。");
     case platform::SaveError::NoFolder:
-        return QStringLiteral("保存先のフォルダがありません。");
+        return QStringLiteral("保存先のフォルダーがありません。");
     case platform::SaveError::Other:
-        return QStringLiteral("書き込みの途中でエラーが起きました。");
+        return QStringLiteral("書き込み中にエラーが発生しました。");
     }
     return {};
 }
@@ -158,10 +158,10 @@ QString SaveFailedMessage(const QString& path, const platform::SaveReport& repor
     QString reason = reasonText(report.error);
     // The page's own folder may be fine: the reason is then the backup folder's.
     if (!report.backupFolder.isEmpty()) {
-        text += QStringLiteral("\r\n保存する前の内容を控えておくフォルダに書き込めません。\r\n") +
+        text += QStringLiteral("\r\n保存する前の内容を控えておくフォルダーに書き込めません。\r\n") +
                 report.backupFolder;
         if (report.error == platform::SaveError::NoFolder)
-            reason = QStringLiteral("フォルダを作れません。");
+            reason = QStringLiteral("フォルダーを作れません。");
     }
     if (!reason.isEmpty())
         text += QStringLiteral("\r\n") + reason;
@@ -175,14 +175,14 @@ QString SaveFailedMessage(const QString& path, const platform::SaveReport& repor
 QString ChangedOnDiskQuestion(const QString& path)
 {
     return QStringLiteral("「%1」は、読み込んだ後にほかのプログラムによって変更されています。"
-                          "\r\n上書きしますか?")
+                          "\r\n上書きしますか？")
         .arg(path);
 }
 
 QString ReloadQuestion(const QString& path)
 {
     return QStringLiteral("「%1」はほかのプログラムによって変更されました。\r\n"
-                          "読み込み直しますか?")
+                          "再読み込みしますか？")
         .arg(path);
 }
 

@@ -315,9 +315,10 @@ void offerBackups(frame::MainFrame& main)
         folders += QFileInfo(file).absolutePath();
     for (const platform::LeftoverBackup& left : platform::FindLeftoverBackups(folders)) {
         const QString question =
-            QStringLiteral("「%1」を保存している途中で%2が終了したため、保存する前の"
-                           "内容が残っています。\r\n元に戻しますか?\r\n"
-                           "(いいえ: 残った内容を削除します。キャンセル: 次回また尋ねます。)")
+            QStringLiteral("「%1」を保存している途中で %2 が終了したため、保存する前の"
+                           "内容が残っています。\r\n元に戻しますか？\r\n"
+                           "（「いいえ」：残った内容を削除します。"
+                           "「キャンセル」：次回また確認します。）")
                 .arg(left.target, platform::AppTitle);
         switch (platform::AskYesNoCancel(main.dialogOwner(), question)) {
         case platform::Answer::Yes: {
@@ -443,10 +444,11 @@ void WriteDueRecoveryCopies()
 
 QString RecoveryFailedMessage()
 {
-    return QStringLiteral("復元用の控えを書き込めません。次のフォルダがいっぱいか、書き込めないか、"
-                          "フォルダではありません。\r\n%1\r\n書き込めるようになるまで、変更のたび"
-                          "に書き込みを試みます。それまでに%2が異常終了すると、控えのない変更は"
-                          "失われます。")
+    return QStringLiteral(
+               "復元用の控えを書き込めません。次のフォルダーがいっぱいか、書き込めないか、"
+               "フォルダーではありません。\r\n%1\r\n書き込めるようになるまで、変更のたび"
+               "に書き込みを試みます。それまでに %2 が異常終了すると、控えのない変更は"
+               "失われます。")
         .arg(RecoveryFolder(), platform::AppTitle);
 }
 
@@ -498,7 +500,7 @@ RecoveryList::RecoveryList(const QList<LeftoverCopy>& copies, QWidget* parent) :
     setWindowTitle(platform::AppTitle);
     auto* layout = new QVBoxLayout(this);
     const QString text =
-        QStringLiteral("前回、%1が正しく終了しなかったため、保存されていない文書が残っています。"
+        QStringLiteral("前回、%1 が正しく終了しなかったため、保存されていない文書が残っています。"
                        "\n開く文書を選んでください。選ばなかった文書は削除されます。")
             .arg(platform::AppTitle);
     layout->addWidget(new QLabel(text, this));

@@ -92,7 +92,7 @@ void frmDocument::closeEvent(QCloseEvent* event)
     if (child)
         main->mdiArea()->setActiveSubWindow(child);
     const QString question =
-        QStringLiteral("「%1」は変更されています。\r\n保存しますか?").arg(page().path());
+        QStringLiteral("「%1」は変更されています。\r\n保存しますか？").arg(page().path());
     switch (platform::AskYesNoCancel(main->dialogOwner(), question)) {
     case platform::Answer::Yes:
         if (!documents::SaveChildOver(*main, child)) {

@@ -109,7 +109,7 @@ QIcon NameOnlyIconProvider::icon(const QFileInfo& info) const
 {
     // Folders, drives and links are told by their status, never by their contents.
     if (!info.isFile())
-        return QAbstractFileIconProvider::icon(info);
+        return QFileIconProvider::icon(info);
     const QIcon themed = QIcon::fromTheme(typeOfName(info).iconName());
     return themed.isNull() ? icon(QAbstractFileIconProvider::File) : themed;
 }
@@ -117,7 +117,7 @@ QIcon NameOnlyIconProvider::icon(const QFileInfo& info) const
 QString NameOnlyIconProvider::type(const QFileInfo& info) const
 {
     if (!info.isFile())
-        return QAbstractFileIconProvider::type(info);
+        return QFileIconProvider::type(info);
     const QMimeType type = typeOfName(info);
     return type.comment().isEmpty() ? type.name() : type.comment();
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QAbstractFileIconProvider>
+#include <QFileIconProvider>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QString>
@@ -53,11 +53,13 @@ public:
 
 // Icons and type names for the file dialogs from the names of files alone. Qt's own provider
 // reads a file's contents to guess its type, and a file that blocks on reading (/proc/kmsg)
-// would hang the dialog.
-class NameOnlyIconProvider final : public QAbstractFileIconProvider
+// would hang the dialog. Qt Widgets' provider, not the abstract one: where the desktop has no
+// icon theme, its style's icons stand in for the computer, folders and files, which would
+// otherwise be null and leave the dialog scaling null pixmaps.
+class NameOnlyIconProvider final : public QFileIconProvider
 {
 public:
-    using QAbstractFileIconProvider::icon;
+    using QFileIconProvider::icon;
     QIcon icon(const QFileInfo& info) const override;
     QString type(const QFileInfo& info) const override;
 
