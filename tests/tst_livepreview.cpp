@@ -620,6 +620,11 @@ void TestLivePreview::refused_data()
         << get << QByteArray("/outside/secret.txt") << h << c << none << 404;
     QTest::newRow("sibling folder whose name starts with the folder's")
         << get << QByteArray("/private/secret.txt") << h << c << none << 404;
+    QTest::newRow("a name longer than a file system allows")
+        << get << "/img/" + QByteArray(300, 'a') + "/dot.png" << h << c << none << 404;
+    QTest::newRow("a path longer than a file system allows, through a link")
+        << get << "/" + QByteArray("outside/site/").repeated(400) + "private/secret.txt" << h << c
+        << none << 404;
     QTest::newRow("FIFO") << get << QByteArray("/pipe") << h << c << none << 404;
     QTest::newRow("folder") << get << QByteArray("/img") << h << c << none << 404;
     QTest::newRow("folder with a slash") << get << QByteArray("/img/") << h << c << none << 404;

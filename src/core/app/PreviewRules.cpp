@@ -142,10 +142,13 @@ Decision Decide(const Request& request, const QList<Site>& sites)
     // A page never saved has no folder: nothing beside it is served.
     if (site->folder.isEmpty() || !IsServableName(relative))
         return refused(404, site->id);
-    // Its real path inside the folder: no link leads out, nor to a hidden name.
+    // Its real path inside the folder: no link leads out, nor to a hidden name. Qt gives a
+    // name it could not resolve (a part or the whole too long) back unresolved, links and
+    // all: only a name that is there now was resolved.
     const QString file = QFileInfo(site->folder + u'/' + relative).canonicalFilePath();
     const QString inside = site->folder + u'/';
-    if (!file.startsWith(inside) || !IsServableName(file.mid(inside.size())))
+    if (!file.startsWith(inside) || !IsServableName(file.mid(inside.size())) ||
+        !QFileInfo::exists(file))
         return refused(404, site->id);
     if (file == site->page)
         return {Answer::Page, 200, site->id, {}};
