@@ -263,6 +263,8 @@ private slots:
     void newPageTemplateGetsFinalLineEnd();
     void decodeMatchesIconv();
     void encodeMatchesIconv();
+    void duplicateCodesSaveAsTheyWere_data();
+    void duplicateCodesSaveAsTheyWere();
     void keptByteStaysApart();
     void readFailure_data();
     void readFailure();
@@ -316,14 +318,15 @@ void TestDocumentFile::roundTrip_data()
     QTest::newRow("NEC row 13 ① ㈱ ㍻")
         << fixture("nec-row13.htm") << QByteArrayLiteral("\x87\x40\x87\x8a\x87\x7e\r\n");
     // The duplicates are saved under the code iconv picks for the character.
-    QTest::newRow("NEC row 13 ≒ ∵ saved as 0x81E0 0x81E6")
-        << fixture("nec-row13-duplicates.htm") << QByteArrayLiteral("\x81\xe0\x81\xe6\r\n");
+    // Characters with several codes keep the ones the page used.
+    QTest::newRow("NEC row 13 ≒ ∵ kept in row 13")
+        << fixture("nec-row13-duplicates.htm") << QByteArrayLiteral("\x87\x90\x87\x9a\r\n");
     QTest::newRow("IBM extension ⅰ 纊 ￤")
         << fixture("ibm-extension.htm") << QByteArrayLiteral("\xfa\x40\xfa\x5c\xfa\x55\r\n");
-    QTest::newRow("IBM extension Ⅰ ㈱ saved as NEC row 13")
-        << fixture("ibm-extension-duplicates.htm") << QByteArrayLiteral("\x87\x54\x87\x8a\r\n");
-    QTest::newRow("NEC-selected IBM 纊 ⅰ ￢ saved as IBM extension and 0x81CA")
-        << fixture("nec-selected-ibm.htm") << QByteArrayLiteral("\xfa\x5c\xfa\x40\x81\xca\r\n");
+    QTest::newRow("IBM extension Ⅰ ㈱ kept as IBM extension")
+        << fixture("ibm-extension-duplicates.htm") << QByteArrayLiteral("\xfa\x4a\xfa\x58\r\n");
+    QTest::newRow("NEC-selected IBM 纊 ⅰ ￢ kept as NEC-selected")
+        << fixture("nec-selected-ibm.htm") << QByteArrayLiteral("\xed\x40\xee\xef\xee\xf9\r\n");
     QTest::newRow("half-width katakana ｱｲｳﾞﾟ｡｢｣")
         << fixture("halfwidth-katakana.htm")
         << QByteArrayLiteral("\xb1\xb2\xb3\xde\xdf\xa1\xa2\xa3\r\n");
@@ -560,6 +563,27 @@ void TestDocumentFile::encodeMatchesIconv()
             faults += QStringLiteral("U+%1 saves as %2").arg(uint(c), 4, 16).arg(hex(ours));
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 10).join(u"; ")));
+}
+
+void TestDocumentFile::duplicateCodesSaveAsTheyWere_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    // 纊 in the NEC-selected IBM rows and the IBM ones, ∵ in NEC row 13 and in row 2, ¬ in
+    // both, each way round; a page saved by Windows keeps none of them apart.
+    QTest::newRow("纊 ED 40, then FA 5C") << QByteArray("\xed\x40\xfa\x5c\r\n");
+    QTest::newRow("∵ 81 E6, then 87 9A, then 81 E6") << QByteArray("\x81\xe6\x87\x9a\x81\xe6\r\n");
+    QTest::newRow("¬ EE F9 after a kept lead byte") << QByteArray("\x81\r\n\xee\xf9\x81\xca\r\n");
+}
+
+void TestDocumentFile::duplicateCodesSaveAsTheyWere()
+{
+    QFETCH(QByteArray, bytes);
+    const documents::Page page = documents::DecodePage(bytes);
+    QCOMPARE(page.format.encoding, PageEncoding::Cp932);
+    QCOMPARE(hex(documents::EncodePage(page.text, page.format)), hex(bytes));
+    // Without the choices the code page's own normalisation: the same text read back.
+    QCOMPARE(DecodeCp932(EncodeCp932(page.text)), page.text);
 }
 
 void TestDocumentFile::keptByteStaysApart()

@@ -34,8 +34,12 @@ Page DecodePageAs(QByteArrayView bytes, platform::PageEncoding encoding)
                                                        : platform::PageEncoding::Utf8;
     QString text;
     switch (encoding) {
-    case platform::PageEncoding::Cp932:
-        return {DecodeDocumentBytes(bytes), {}};
+    case platform::PageEncoding::Cp932: {
+        PageFormat format;
+        for (const quint16 code : platform::Cp932CodeChoices(bytes))
+            format.codeChoices += code;
+        return {DecodeDocumentBytes(bytes), format};
+    }
     case platform::PageEncoding::Utf8WithBom:
         text = platform::DecodeUtf8(bytes.sliced(platform::Utf8Bom.size()));
         break;
@@ -66,7 +70,10 @@ QByteArray EncodePage(const QString& text, const PageFormat& format)
     case platform::PageEncoding::EucJp:
         return platform::EncodeEucJp(lines, format.codeChoices);
     }
-    return EncodeDocumentText(text);
+    QList<quint16> choices;
+    for (const quint32 code : format.codeChoices)
+        choices += quint16(code);
+    return EncodeDocumentText(text, choices);
 }
 
 DocumentRead ReadDocumentFile(const QString& path, std::optional<platform::PageEncoding> encoding)
@@ -85,9 +92,9 @@ DocumentRead ReadDocumentFile(const QString& path, std::optional<platform::PageE
     return {};
 }
 
-QByteArray EncodeDocumentText(const QString& text)
+QByteArray EncodeDocumentText(const QString& text, const QList<quint16>& choices)
 {
-    QByteArray bytes = platform::EncodeCp932(text);
+    QByteArray bytes = platform::EncodeCp932(text, choices);
     if (!text.isEmpty() && !text.endsWith(u"\r\n"))
         bytes.append("\r\n");
     return bytes;

@@ -26,14 +26,15 @@ constexpr qint64 MaxDocumentBytes = 120000;
 QString DecodeDocumentBytes(QByteArrayView bytes);
 
 // The text in code page 932, with CR LF added unless it is empty or already ends with one.
-QByteArray EncodeDocumentText(const QString& text);
+QByteArray EncodeDocumentText(const QString& text, const QList<quint16>& choices = {});
 
 // How a page's file was written, so that saving writes it the same way. A page that was never
 // a file is code page 932.
 struct PageFormat {
     platform::PageEncoding encoding = platform::PageEncoding::Cp932;
     bool lfLineEnds = false; // a UTF-8 or EUC-JP page without a CR: its line ends are LF
-    // EUC-JP: the codes the file used for characters with several (see EucJpCodeChoices)
+    // The codes the file used for characters with several (see EucJpCodeChoices and
+    // Cp932CodeChoices)
     QList<quint32> codeChoices = {};
     bool operator==(const PageFormat&) const = default;
 };

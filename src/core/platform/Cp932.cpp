@@ -3,6 +3,7 @@
 
 #include "core/platform/Iconv.h"
 
+#include <QHash>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -201,9 +202,56 @@ QString Cp932Decoder::finish()
     return DecodeCp932(QByteArrayView(&byte, 1));
 }
 
-QByteArray EncodeCp932(QStringView text)
+QList<quint16> Cp932CodeChoices(QByteArrayView bytes)
+{
+    const DecodeTables& d = decodeTables();
+    const EncodeTables& t = encodeTables();
+    const uchar* const begin = reinterpret_cast<const uchar*>(bytes.data());
+    const uchar* const end = begin + bytes.size();
+    // Each pair that reads as a character, as the decoder reads the bytes.
+    auto eachPair = [&](auto&& f) {
+        for (const uchar* in = begin; in != end;) {
+            const uchar b = *in++;
+            if (d.single[b] != NoChar || in == end || d.pair[b << 8 | *in] == NoChar)
+                continue;
+            const quint16 code = quint16(b << 8 | *in++);
+            f(d.pair[code], code);
+        }
+    };
+    std::vector<bool> other(65536, false);
+    bool any = false;
+    eachPair([&](char16_t c, quint16 code) {
+        if (t.code[c] != code)
+            other[c] = any = true;
+    });
+    QList<quint16> choices;
+    if (any) {
+        eachPair([&](char16_t c, quint16 code) {
+            if (other[c])
+                choices += code;
+        });
+    }
+    return choices;
+}
+
+QByteArray EncodeCp932(QStringView text, const QList<quint16>& choices)
 {
     const EncodeTables& t = encodeTables();
+    // For each character of the choices, its codes in the order of its occurrences.
+    QHash<char16_t, QList<quint16>> chosen;
+    for (const quint16 code : choices) {
+        const char16_t c = decodeTables().pair[code];
+        if (c != NoChar)
+            chosen[c] += code;
+    }
+    QHash<char16_t, qsizetype> used;
+    auto codeOf = [&](char16_t c) {
+        const auto it = chosen.isEmpty() ? chosen.constEnd() : chosen.constFind(c);
+        if (it == chosen.constEnd())
+            return t.code[c];
+        const qsizetype n = used[c]++;
+        return n < it->size() ? it->at(n) : t.code[c];
+    };
     // Two bytes a character at most, but for references: grow only when they need it.
     constexpr qsizetype Slack = 2 * MaxReference;
     QByteArray bytes(text.size() * 2 + Slack, Qt::Uninitialized);
@@ -245,8 +293,8 @@ QByteArray EncodeCp932(QStringView text)
             }
             continue;
         }
-        quint16 code = t.code[c];
-        if (kept >= 0 && code != NoCode) {
+        quint16 code = codeOf(c);
+        if (kept >= 0 && code != NoCode && EncodeTables::joins(uchar(kept), code)) {
             code = t.codeAfterKept(c, uchar(kept));
             if (code == NoCode) {
                 keptGivesWay();

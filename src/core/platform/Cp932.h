@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -33,6 +34,12 @@ private:
 // and the character after it takes the one of its codes that does not pair with it, so that
 // decoding again gives the same text. Where no code keeps them apart (an edit put them
 // together), the kept byte is written as "&#65533;" and the character stays what it is.
-QByteArray EncodeCp932(QStringView text);
+QByteArray EncodeCp932(QStringView text, const QList<quint16>& choices = {});
+
+// Where the bytes hold a character in another of its codes than the one EncodeCp932 writes
+// (the NEC and IBM duplicates: 纊 ED 40 beside FA 5C, ∵ 87 9A beside 81 E6), that character's
+// codes in the order they come. Given to EncodeCp932, the n-th occurrence of such a character
+// takes its n-th code, so that an unchanged page saves as the same bytes.
+QList<quint16> Cp932CodeChoices(QByteArrayView bytes);
 
 } // namespace platform
