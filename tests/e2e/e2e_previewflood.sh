@@ -51,14 +51,19 @@ while True:
     time.sleep(60)
 PY
 flood=$(cat "$e2e_work/flood.py")
-runuser -u nobody -- /usr/bin/python3 -c "$flood" "$port" 1500 >"$e2e_work/nobody.flood" &
+# Only root can be another user; otherwise this user floods twice.
+other=()
+if [ "$(id -u)" -eq 0 ] && command -v runuser >/dev/null; then
+    other=(runuser -u nobody --)
+fi
+"${other[@]}" /usr/bin/python3 -c "$flood" "$port" 1500 >"$e2e_work/nobody.flood" &
 /usr/bin/python3 -c "$flood" "$port" 1500 >"$e2e_work/self.flood" &
 flooding() { [ -s "$e2e_work/nobody.flood" ] && [ -s "$e2e_work/self.flood" ]; }
 e2e_until flooding || fail "the floods did not start"
 read -r nobody_pid got_nobody <"$e2e_work/nobody.flood"
 read -r self_pid got_self <"$e2e_work/self.flood"
 trap 'kill $nobody_pid $self_pid 2>/dev/null; e2e_cleanup' EXIT
-echo "e2e: flood: $got_nobody connections from another user, $got_self from this user"
+echo "e2e: flood: $got_nobody connections from ${other[*]:-this user}, $got_self from this user"
 
 # During the flood: type, Save-over, and the file holds the text.
 e2e_focus "$main"
