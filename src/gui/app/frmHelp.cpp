@@ -160,6 +160,8 @@ void frmHelp::ShowContents(const QStringList& folders)
     }
     if (!m_placed)
         placeOnScreen();
+    else if (!isVisible())
+        move(pos()); // where it was closed: else the window manager places it anew
     if (isMinimized())
         showNormal();
     else
