@@ -83,7 +83,8 @@ if [ "$wm" = openbox ]; then
     e2e_start_program
     e2e_wait_main
     e2e_focus "$main"
-    e2e_key_opening "help viewer" alt+h c
+    e2e_menu alt+h c
+    e2e_wait_other "help viewer"
     help=$other
     help_at() { [ "$(e2e_frame_of "$help" | cut -d' ' -f1-2)" = "$1" ]; }
     first=$(e2e_frame_of "$help" | cut -d' ' -f1-2)
@@ -94,7 +95,8 @@ if [ "$wm" = openbox ]; then
     wmctrl -i -c "$help" || fail "wmctrl could not close the help window"
     e2e_wait_gone "$help"
     e2e_focus "$main"
-    e2e_key_opening "help viewer again" alt+h c
+    e2e_menu alt+h c
+    e2e_wait_other "help viewer again"
     help=$other
     e2e_until help_at "$left" ||
         fail "the help window opened again at $(e2e_frame_of "$help"), not at $left where it was left"
