@@ -57,6 +57,10 @@ private slots:
     void longLineTypingAndClicks();
     void caretKeys_data();
     void caretKeys();
+    void editKeysAsQtEditsHaveThem_data();
+    void editKeysAsQtEditsHaveThem();
+    void pageKeysMoveAPageOfRows_data();
+    void pageKeysMoveAPageOfRows();
     void inputMethodComposesAtTheCaret();
     void longRowDrawnAsLaidOutWhole_data();
     void longRowDrawnAsLaidOutWhole();
@@ -66,6 +70,10 @@ private slots:
     void clicksSelectWordsAndRows_data();
     void clicksSelectWordsAndRows();
     void selectionScrollsWhileHeldOutside();
+    void autoScrollMovesTheBarsStepByStep_data();
+    void autoScrollMovesTheBarsStepByStep();
+    void pressOnTheSelectionMayStartADrag_data();
+    void pressOnTheSelectionMayStartADrag();
     void screenReaderReadsTheText();
     void screenReaderUnitsAtEveryOffset_data();
     void screenReaderUnitsAtEveryOffset();
@@ -582,6 +590,107 @@ void TestDocument::caretKeys()
     QVERIFY(caretShown(doc->txtText));
 }
 
+void TestDocument::editKeysAsQtEditsHaveThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("after"); // null: the text stays as it was
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selected");
+    const QString lines = QStringLiteral("abcd\r\nあい\r\nxyz");
+    QTest::newRow("shift+up on the first row selects to the start")
+        << lines << 2 << QKeySequence(Qt::ShiftModifier | Qt::Key_Up) << QString() << 0 << 2;
+    QTest::newRow("shift+down on the last row selects to the end")
+        << lines << 11 << QKeySequence(Qt::ShiftModifier | Qt::Key_Down) << QString() << 11 << 2;
+    QTest::newRow("up on the first row stays")
+        << lines << 2 << QKeySequence(Qt::Key_Up) << QString() << 2 << 0;
+    QTest::newRow("ctrl+return types nothing")
+        << lines << 2 << QKeySequence(Qt::ControlModifier | Qt::Key_Return) << QString() << 2 << 0;
+    QTest::newRow("alt+return types nothing")
+        << lines << 2 << QKeySequence(Qt::AltModifier | Qt::Key_Return) << QString() << 2 << 0;
+    QTest::newRow("ctrl+enter on the keypad types nothing")
+        << lines << 2 << QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Enter)
+        << QString() << 2 << 0;
+    QTest::newRow("enter on the keypad breaks the line")
+        << lines << 2 << QKeySequence(Qt::KeypadModifier | Qt::Key_Enter)
+        << QStringLiteral("ab\r\ncd\r\nあい\r\nxyz") << 4 << 0;
+    QTest::newRow("ctrl+k deletes to the end of the line")
+        << lines << 1 << QKeySequence(Qt::ControlModifier | Qt::Key_K)
+        << QStringLiteral("a\r\nあい\r\nxyz") << 1 << 0;
+    QTest::newRow("ctrl+k stops at a soft line break")
+        << QStringLiteral("ab\ncd") << 0 << QKeySequence(Qt::ControlModifier | Qt::Key_K)
+        << QStringLiteral("\ncd") << 0 << 0;
+    QTest::newRow("ctrl+k at a line's end deletes nothing")
+        << lines << 4 << QKeySequence(Qt::ControlModifier | Qt::Key_K) << QString() << 4 << 0;
+}
+
+// Keys that Qt's own text edit handles so, and the view did not.
+void TestDocument::editKeysAsQtEditsHaveThem()
+{
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, after);
+    QFETCH(int, selStart);
+    QFETCH(int, selected);
+    MainFixture f;
+    frmDocument* doc = shownDocument(f, text);
+    TextArea area(doc->txtText);
+    area.setSelStart(start);
+    const QKeyCombination key = keys[0];
+    QTest::keyClick(doc->txtText, key.key(), key.keyboardModifiers());
+    QCOMPARE(area.text(), after.isNull() ? text : after);
+    QCOMPARE(area.selStart(), selStart);
+    QCOMPARE(area.selLength(), selected);
+}
+
+void TestDocument::pageKeysMoveAPageOfRows_data()
+{
+    QTest::addColumn<int>("startRow");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("lands"); // "a page on", "a page back", "last row", "first row"
+    QTest::newRow("page down") << 0 << QKeySequence(Qt::Key_PageDown) << "a page on";
+    QTest::newRow("page up") << 55 << QKeySequence(Qt::Key_PageUp) << "a page back";
+    QTest::newRow("page down on the last page")
+        << 57 << QKeySequence(Qt::Key_PageDown) << "last row";
+    QTest::newRow("page up on the first page") << 2 << QKeySequence(Qt::Key_PageUp) << "first row";
+    QTest::newRow("page down on the last row")
+        << 59 << QKeySequence(Qt::Key_PageDown) << "last row";
+    QTest::newRow("page up on the first row") << 0 << QKeySequence(Qt::Key_PageUp) << "first row";
+    QTest::newRow("shift+page down on the last page")
+        << 57 << QKeySequence(Qt::ShiftModifier | Qt::Key_PageDown) << "last row";
+}
+
+// A page of rows, the column kept; the first or last row, not the text's start or end, where
+// less than a page is left, as in Qt's edits.
+void TestDocument::pageKeysMoveAPageOfRows()
+{
+    QFETCH(int, startRow);
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, lands);
+    QString text;
+    for (int i = 0; i < 60; ++i)
+        text += QStringLiteral("abcdef") + (i < 59 ? QStringLiteral("\r\n") : QString());
+    MainFixture f;
+    DocumentTextEdit* edit = shownDocument(f, text)->txtText;
+    TextArea area(edit);
+    area.setSelStart(startRow * 8 + 3); // the fourth column
+    const int page = edit->verticalScrollBar()->pageStep();
+    QVERIFY(page > 1 && page < 50);
+    const QKeyCombination key = keys[0];
+    QTest::keyClick(edit, key.key(), key.keyboardModifiers());
+    const int row = lands == "a page on"     ? startRow + page
+                    : lands == "a page back" ? startRow - page
+                    : lands == "last row"    ? 59
+                                             : 0;
+    const QTextCursor cursor = edit->textCursor();
+    QCOMPARE(cursor.blockNumber(), row);
+    QCOMPARE(cursor.positionInBlock(), 3);
+    QCOMPARE(cursor.hasSelection(), bool(key.keyboardModifiers() & Qt::ShiftModifier));
+    QVERIFY(caretShown(edit));
+}
+
 void TestDocument::inputMethodComposesAtTheCaret()
 {
     MainFixture f;
@@ -790,7 +899,14 @@ void TestDocument::clicksSelectWordsAndRows_data()
     QTest::newRow("click away after a double click")
         << text << 5 << 2 << 11 << -1 << QString() << 11;
     QTest::newRow("double click then drag on by words")
-        << text << 1 << 2 << -1 << 5 << "abc def" << 7;
+        << text << 1 << 2 << -1 << 6 << "abc def" << 7;
+    QTest::newRow("drag on near a word's start ends before it")
+        << text << 1 << 2 << -1 << 10 << "abc def\r\n"
+        << 9;
+    QTest::newRow("drag on near a word's end takes it")
+        << text << 1 << 2 << -1 << 11 << "abc def\r\nxyz" << 12;
+    QTest::newRow("drag back near a word's end leaves it")
+        << text << 13 << 2 << -1 << 6 << "\r\nxyz uvw" << 7;
     QTest::newRow("double click then drag back by words")
         << text << 13 << 2 << -1 << 5 << "def\r\nxyz uvw" << 4;
     QTest::newRow("triple click then drag down by lines")
@@ -852,6 +968,76 @@ void TestDocument::selectionScrollsWhileHeldOutside()
     QTRY_VERIFY(v->value() >= first + 5);
     QVERIFY(edit->textCursor().position() >= v->value());
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(10, viewport->height() + 10));
+}
+
+void TestDocument::autoScrollMovesTheBarsStepByStep_data()
+{
+    QTest::addColumn<bool>("sideways"); // else downwards
+    QTest::newRow("sideways") << true;
+    QTest::newRow("downwards") << false;
+}
+
+// Held outside the view, a selection scrolls it a single step of the bar at a time, as Qt's
+// edits do (the pace set by the pointer's distance); never by half a view at once.
+void TestDocument::autoScrollMovesTheBarsStepByStep()
+{
+    QFETCH(bool, sideways);
+    MainFixture f;
+    QString text;
+    for (int i = 0; i < 300; ++i)
+        text +=
+            QStringLiteral("行 %1 ").arg(i).repeated(sideways ? 40 : 1) + QStringLiteral("\r\n");
+    DocumentTextEdit* edit = shownDocument(f, text)->txtText;
+    QWidget* viewport = edit->viewport();
+    QScrollBar* bar = sideways ? edit->horizontalScrollBar() : edit->verticalScrollBar();
+    QVERIFY(bar->maximum() > 10 * bar->singleStep());
+    QList<int> values{bar->value()};
+    connect(bar, &QScrollBar::valueChanged, edit, [&values](int v) { values << v; });
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(10, 10));
+    const QPoint outside =
+        sideways ? QPoint(viewport->width() + 20, 10) : QPoint(10, viewport->height() + 20);
+    dragTo(viewport, outside);
+    QTRY_VERIFY(values.size() >= 4);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, outside);
+    for (qsizetype i = 1; i < values.size(); ++i) {
+        QVERIFY2(values[i] - values[i - 1] == bar->singleStep(),
+                 qPrintable(QStringLiteral("from %1 to %2, a step is %3")
+                                .arg(values[i - 1])
+                                .arg(values[i])
+                                .arg(bar->singleStep())));
+    }
+}
+
+void TestDocument::pressOnTheSelectionMayStartADrag_data()
+{
+    QTest::addColumn<int>("pressAt"); // a position of "abc def\r\nxyz"
+    QTest::addColumn<int>("nudge");   // pixels from its caret's x
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("the right half of the last selected character") << 7 << -2 << true;
+    QTest::newRow("the left half of the first selected character") << 4 << 2 << true;
+    QTest::newRow("past the end of the row") << 7 << 30 << false;
+    QTest::newRow("before the selection") << 4 << -6 << false;
+}
+
+// A press on the selection (as Qt's hit test has it: at one of its positions, over the text)
+// keeps it, for a drag; released without a move, it puts the caret there.
+void TestDocument::pressOnTheSelectionMayStartADrag()
+{
+    QFETCH(int, pressAt);
+    QFETCH(int, nudge);
+    QFETCH(bool, kept);
+    MainFixture f;
+    DocumentTextEdit* edit = shownDocument(f, QStringLiteral("abc def\r\nxyz"))->txtText;
+    TextArea area(edit);
+    QWidget* viewport = edit->viewport();
+    area.setSelStart(4);
+    area.setSelLength(3);
+    QCOMPARE(area.selectedText(), QStringLiteral("def"));
+    const QPoint at = pointOf(edit, pressAt) + QPoint(nudge, 0);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QCOMPARE(area.selectedText(), kept ? QStringLiteral("def") : QString());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    QCOMPARE(area.selectedText(), QString());
 }
 
 namespace

@@ -27,6 +27,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 class TestMainWindow : public QObject
@@ -36,6 +38,7 @@ private slots:
     void init();
 
     void firstStartUsesDefaults();
+    void firstStartWindowFitsItsScreen();
     void geometryRoundTrip();
     void minimizedExitWritesNothing();
     void maximizedExitStoresMaximizedBounds();
@@ -48,6 +51,11 @@ private slots:
     void closingChildActivatesThePreviousOne();
     void everyPartOfAToolWindowScrollsIntoView_data();
     void everyPartOfAToolWindowScrollsIntoView();
+    void toolWindowsOpenInSight_data();
+    void toolWindowsOpenInSight();
+    void toolWindowKeepsItsFrameOverAMaximisedDocument_data();
+    void toolWindowKeepsItsFrameOverAMaximisedDocument();
+    void childrenThatFitStandInsideTheVisibleArea();
     void tileWindows_data();
     void tileWindows();
     void tileRestoresMaximizedAndLeavesIconRow();
@@ -143,6 +151,28 @@ void TestMainWindow::firstStartUsesDefaults()
     QCOMPARE(f.children().size(), 1);
     QCOMPARE(f.activeChild()->windowTitle(), QStringLiteral("新規作成.htm"));
     QVERIFY(f.module.CurrentPath.isEmpty());
+}
+
+// With nothing stored the window fits the screen it opens on, its status bar in sight: at a
+// scale of 2 on a 1024 x 768 screen (tst_mainwindow_scaled) the defaults reach past it.
+void TestMainWindow::firstStartWindowFitsItsScreen()
+{
+    MainFixture f;
+    f.main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
+    const QRect screen = f.main->screen()->availableGeometry();
+    QVERIFY2(screen.contains(f.main->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3 x %4 on a screen of %5 x %6")
+                            .arg(f.main->frameGeometry().x())
+                            .arg(f.main->frameGeometry().y())
+                            .arg(f.main->frameGeometry().width())
+                            .arg(f.main->frameGeometry().height())
+                            .arg(screen.width())
+                            .arg(screen.height())));
+    QWidget* status = f.main->findChild<QStatusBar*>();
+    QVERIFY(status && status->isVisible());
+    const QRect bar(status->mapToGlobal(QPoint(0, 0)), status->size());
+    QVERIFY(screen.contains(bar));
 }
 
 void TestMainWindow::geometryRoundTrip()
@@ -371,6 +401,126 @@ void TestMainWindow::everyPartOfAToolWindowScrollsIntoView()
     v->setValue(v->minimum());
     QApplication::processEvents();
     QVERIFY(sub->x() >= 0 && sub->y() >= 0);
+}
+
+void TestMainWindow::toolWindowsOpenInSight_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QSize>("mainSize"); // empty: the first-start size
+    for (const auto& [name, command] :
+         {std::pair("colour mixer", "color"), std::pair("search dialog", "mnuSearch"),
+          std::pair("Table Maker", "table")}) {
+        QTest::addRow("%s at the first-start size", name) << QByteArray(command) << QSize();
+        QTest::addRow("%s in a large window", name) << QByteArray(command) << QSize(1000, 800);
+    }
+}
+
+// Whatever opens can be seen: wholly where it fits, else its top-left corner with the caption.
+void TestMainWindow::toolWindowsOpenInSight()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QSize, mainSize);
+    MainFixture f;
+    f.showActive();
+    if (!mainSize.isEmpty())
+        f.main->resize(mainSize);
+    f.trigger(command.constData());
+    QMdiSubWindow* sub = f.activeChild();
+    QVERIFY(sub && sub->widget()->findChild<QPushButton*>());
+    QWidget* viewport = f.main->mdiArea()->viewport();
+    const QRect place = sub->geometry();
+    QVERIFY2(viewport->rect().contains(place.topLeft()),
+             qPrintable(QStringLiteral("at %1,%2 in an area of %3 x %4")
+                            .arg(place.x())
+                            .arg(place.y())
+                            .arg(viewport->width())
+                            .arg(viewport->height())));
+    if (place.width() <= viewport->width() && place.height() <= viewport->height())
+        QVERIFY(viewport->rect().contains(place));
+}
+
+void TestMainWindow::toolWindowKeepsItsFrameOverAMaximisedDocument_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::newRow("colour mixer") << QByteArray("color");
+    QTest::newRow("search dialog") << QByteArray("mnuSearch");
+    QTest::newRow("Table Maker") << QByteArray("table");
+}
+
+// A tool window keeps its own size and frame over a maximised document, which stays
+// maximised behind it; a new document still opens maximised, as Qt's MDI area has it.
+void TestMainWindow::toolWindowKeepsItsFrameOverAMaximisedDocument()
+{
+    QFETCH(QByteArray, command);
+    MainFixture f;
+    f.showActive();
+    f.main->resize(1000, 800);
+    QMdiArea* area = f.main->mdiArea();
+    QMdiSubWindow* doc = f.activeChild();
+    QVERIFY(doc);
+    f.trigger(command.constData());
+    QMdiSubWindow* tool = f.activeChild();
+    QVERIFY(tool && tool != doc);
+    const QSize own = tool->size();
+    tool->close();
+    QTRY_COMPARE(f.activeChild(), doc);
+
+    doc->showMaximized();
+    const QString caption = f.main->windowTitle();
+    f.trigger(command.constData());
+    tool = f.activeChild();
+    QVERIFY(tool && tool != doc);
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(!tool->isMaximized());
+        QCOMPARE(tool->size(), own);
+        QVERIFY(doc->isMaximized());
+        QCOMPARE(f.main->windowTitle(), caption);
+        // To the document and back.
+        area->setActiveSubWindow(doc);
+        QVERIFY(doc->isMaximized());
+        QVERIFY(!tool->isMaximized());
+        area->setActiveSubWindow(tool);
+        QCOMPARE(f.activeChild(), tool);
+    }
+    area->setActiveSubWindow(doc);
+    f.newDocument(QStringLiteral("<P>"));
+    QVERIFY(f.activeChild() != doc && f.activeChild()->isMaximized());
+    QVERIFY(!tool->isMaximized());
+}
+
+// Three pages opened at once into a 16,500-twip window: each child that fits the visible
+// area stands wholly inside it, clear of the scroll bars, its close box in reach.
+void TestMainWindow::childrenThatFitStandInsideTheVisibleArea()
+{
+    QTemporaryDir dir;
+    QStringList files;
+    for (const char* name : {"a.htm", "b.htm", "c.htm"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<P>page</P>\r\n");
+        files << file.fileName();
+    }
+    store("MainLeft", QStringLiteral("0"));
+    store("MainTop", QStringLiteral("0"));
+    store("MainWidth", QStringLiteral("16500"));
+    store("MainHeight", QStringLiteral("8000"));
+    MainFixture f(files);
+    f.showActive();
+    QCOMPARE(f.children().size(), 3);
+    QWidget* viewport = f.main->mdiArea()->viewport();
+    for (QMdiSubWindow* sub : f.children()) {
+        if (sub->width() > viewport->width() || sub->height() > viewport->height())
+            continue;
+        QVERIFY2(viewport->rect().contains(sub->geometry()),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4 x %5 in an area of %6 x %7")
+                                .arg(sub->windowTitle())
+                                .arg(sub->x())
+                                .arg(sub->y())
+                                .arg(sub->width())
+                                .arg(sub->height())
+                                .arg(viewport->width())
+                                .arg(viewport->height())));
+    }
 }
 
 void TestMainWindow::tileWindows_data()

@@ -502,6 +502,7 @@ void TestSearch::placeSizeAndControls()
 {
     MainFixture f(QString(), false);
     f.showActive();
+    f.main->resize(900, 700); // room for the dialog at its place
     f.newDocument(QString());
     QPointer<frmSearch> dialog = openSearch(f);
     QMdiSubWindow* sub = childOf(dialog);
@@ -627,6 +628,7 @@ void TestSearch::boxesTakeFocusInPlace()
 {
     MainFixture f(QString(), false);
     f.showActive();
+    f.main->resize(900, 700); // room for the dialog at its place
     f.newDocument(QStringLiteral("abc"));
     FocusPlaces focus;
     qApp->installEventFilter(&focus);

@@ -157,6 +157,8 @@ private slots:
     void rowsBeyondAnEditAreRepainted();
     void selectionWinsOverColours();
     void offDrawsAsWithoutColouring();
+    void coloursNeverSplitACluster_data();
+    void coloursNeverSplitACluster();
 };
 
 void TestTagColor::init()
@@ -403,6 +405,51 @@ void TestTagColor::offDrawsAsWithoutColouring()
     QVERIFY(pixelsOf(coloured, markup::MarkupColour(MarkupKind::AttributeValue)) > 0);
     f.trigger("mnuViewTagColor");
     QCOMPARE(view->viewport()->grab().toImage(), plain);
+}
+
+void TestTagColor::coloursNeverSplitACluster_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a voiced mark on the > of a tag") << QStringLiteral("<b>\u3099か\u3099</b>x");
+    QTest::newRow("a kana and its voiced mark after a tag") << QStringLiteral("<b>か\u3099</b>x");
+    QTest::newRow("an acute on the ; of a reference") << QStringLiteral("a&amp;\u0301b <i>c</i>");
+    QTest::newRow("a mark on a value's closing quote")
+        << QStringLiteral("<a href=\"x\"\u0301>y</a>");
+}
+
+// A combining mark after a colour boundary joins the cluster it belongs to: the row is drawn
+// where the view measures it, with colours as without, so painting and clicks agree.
+void TestTagColor::coloursNeverSplitACluster()
+{
+    QFETCH(QString, text);
+    MainFixture f;
+    f.showActive();
+    DocumentTextEdit* view = f.newDocument(text + QStringLiteral("\r\n") + text)->txtText;
+    QTRY_VERIFY(view->isVisible());
+    view->clearFocus(); // no caret in the pictures
+    // The columns that hold ink, whatever its colour (edges antialiased in another colour may
+    // differ by a pixel here and there, a row drawn apart by whole glyphs).
+    const auto inkColumns = [view] {
+        const QImage image = view->viewport()->grab().toImage();
+        const QRgb base = view->palette().color(QPalette::Base).rgb();
+        QList<bool> columns(image.width(), false);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                columns[x] = columns[x] || image.pixel(x, y) != base;
+        }
+        return columns;
+    };
+    const QList<bool> plain = inkColumns();
+    f.trigger("mnuViewTagColor");
+    QVERIFY(colouringOf(view));
+    const QList<bool> coloured = inkColumns();
+    QCOMPARE(coloured.size(), plain.size());
+    QStringList apart;
+    for (int x = 0; x < plain.size(); ++x) {
+        if (coloured[x] != plain[x])
+            apart << QString::number(x);
+    }
+    QVERIFY2(apart.size() <= 2, qPrintable(QStringLiteral("ink moved at x ") + apart.join(u' ')));
 }
 
 QUILLMERE_TEST_MAIN(TestTagColor)

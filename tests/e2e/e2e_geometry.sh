@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The main window's stored place and size under a real X server: three start/exit cycles
 # without touching the window store exactly what they read, and a maximised exit stores the
-# maximised frame, from which the next start is a normal window of that size.
+# maximised frame, from which the next start is a normal window of that size; the help
+# window opens again where it was closed.
 # Usage: e2e_geometry.sh PROGRAM openbox|none
 set -uo pipefail
 E2E_PROGRAM=$1
@@ -76,5 +77,29 @@ if [ "$wm" = openbox ]; then
         e2e_exit
         [ "$(stored)" = "0 0 19200 15360" ] || fail "start $cycle after the maximised exit stored $(stored)"
     done
+
+    # The help window, moved and closed, opens again where it was left, in the same run.
+    store 1500 600 9000 6000
+    e2e_start_program
+    e2e_wait_main
+    e2e_focus "$main"
+    e2e_menu alt+h c
+    e2e_wait_other "help viewer"
+    help=$other
+    help_at() { [ "$(e2e_frame_of "$help" | cut -d' ' -f1-2)" = "$1" ]; }
+    first=$(e2e_frame_of "$help" | cut -d' ' -f1-2)
+    wmctrl -i -r "$help" -e 0,300,200,-1,-1 || fail "wmctrl could not move the help window"
+    moved() { ! help_at "$first"; }
+    e2e_until moved || fail "the help window did not move from $first"
+    left=$(e2e_frame_of "$help" | cut -d' ' -f1-2)
+    wmctrl -i -c "$help" || fail "wmctrl could not close the help window"
+    e2e_wait_gone "$help"
+    e2e_focus "$main"
+    e2e_menu alt+h c
+    e2e_wait_other "help viewer again"
+    help=$other
+    e2e_until help_at "$left" ||
+        fail "the help window opened again at $(e2e_frame_of "$help"), not at $left where it was left"
+    e2e_exit
 fi
 echo "e2e: the stored geometry round-trips ($wm)"

@@ -48,15 +48,6 @@ QMargins frameMarginsOf(const QWidget* window)
             frame.right() - client.right(), frame.bottom() - client.bottom()};
 }
 
-// The outer rectangle moved and shrunk just enough to lie inside the area.
-QRect inside(QRect outer, const QRect& area)
-{
-    outer.setSize(outer.size().boundedTo(area.size()));
-    outer.moveLeft(std::clamp(outer.left(), area.left(), area.right() + 1 - outer.width()));
-    outer.moveTop(std::clamp(outer.top(), area.top(), area.bottom() + 1 - outer.height()));
-    return outer;
-}
-
 QString missingPage(const QStringList& folders)
 {
     QString list;
@@ -146,7 +137,7 @@ void frmHelp::placeOnScreen()
     const QRect area = screen->availableGeometry();
     if (!kept) // the window manager places it, at a size that fits
         outer.moveTopLeft(area.topLeft());
-    outer = inside(outer, area);
+    outer = platform::fittedInto(outer, area);
     if (kept)
         move(outer.topLeft());
     resize(outer.size().shrunkBy(margins));
@@ -169,6 +160,8 @@ void frmHelp::ShowContents(const QStringList& folders)
     }
     if (!m_placed)
         placeOnScreen();
+    else if (!isVisible())
+        move(pos()); // where it was closed: else the window manager places it anew
     if (isMinimized())
         showNormal();
     else

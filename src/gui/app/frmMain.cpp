@@ -41,10 +41,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSet>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -229,8 +231,24 @@ void frmMain::rebuildWindowList()
 
 void frmMain::MDIForm_Load()
 {
-    const MainGeometry g = LoadMainGeometry(platform::AppTitle);
+    MainGeometry g = LoadMainGeometry(platform::AppTitle);
     m_loadedFrame = platform::twipsToPixelsRect(g.left, g.top, g.width, g.height);
+    if (!LoadWindowGeometry(platform::AppTitle, QStringLiteral("Main"))) {
+        // Not all stored (a first start): what stands in fits the screen, which a default
+        // made for a small screen at scale 1 need not (at scale 2 on 1024 x 768 it does not).
+        const QScreen* screen = QGuiApplication::screenAt(m_loadedFrame.center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        const QRect fitted = platform::fittedInto(m_loadedFrame, screen->availableGeometry());
+        const auto twips = [](int now, int was, double kept, double (*convert)(int)) {
+            return now == was ? kept : convert(now);
+        };
+        g = {twips(fitted.x(), m_loadedFrame.x(), g.left, platform::pixelsToTwipsX),
+             twips(fitted.y(), m_loadedFrame.y(), g.top, platform::pixelsToTwipsY),
+             twips(fitted.width(), m_loadedFrame.width(), g.width, platform::pixelsToTwipsX),
+             twips(fitted.height(), m_loadedFrame.height(), g.height, platform::pixelsToTwipsY)};
+        m_loadedFrame = fitted;
+    }
     m_loadedTwips[0] = g.left;
     m_loadedTwips[1] = g.top;
     m_loadedTwips[2] = g.width;
@@ -285,6 +303,16 @@ void frmMain::showEvent(QShowEvent* event)
     windowHandle()->installEventFilter(this);
 }
 
+void frmMain::keepChildrenInArea()
+{
+    // Children opened before the window showed are placed by the MDI area as it shows, within
+    // its whole rectangle, its frame and scroll bars included; and the area may have changed.
+    for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
+        if (!sub->isMaximized() && !sub->isMinimized())
+            frame::KeepInArea(*this, sub);
+    }
+}
+
 void frmMain::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
@@ -317,6 +345,7 @@ void frmMain::correctFrameGeometry()
     if (!m_loadedFrame.isNull() && !frameMargins().isNull() && size() == m_requestedSize &&
         !isMaximized() && !isFullScreen())
         applyFrameGeometry();
+    keepChildrenInArea();
 }
 
 void frmMain::MDIForm_Unload()

@@ -94,6 +94,7 @@ private:
     void applyFrameGeometry();
     QMargins frameMargins() const;
     void correctFrameGeometry();
+    void keepChildrenInArea();
 
     Module1& m;
     QStringList m_startupFiles;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/frame/ToolWindows.h"
 
+#include <QScrollBar>
 #include <algorithm>
 
 namespace frame
@@ -17,15 +18,31 @@ QMdiSubWindow* AddToolWindow(MainFrame& frame, QWidget* content)
     sub->setWidget(content);
     sub->setWindowTitle(content->windowTitle());
     sub->setWindowIcon(content->windowIcon());
+    // Qt's MDI area hands a maximised child's state on to the child activated next: a tool
+    // window would be maximised without its frame and the document restored. Connected before
+    // the area's own slot, so that it holds off for this activation only.
+    QMdiArea* area = frame.mdiArea();
+    QObject::connect(sub, &QMdiSubWindow::aboutToActivate, area, [area] {
+        area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    });
+    QObject::connect(area, &QMdiArea::subWindowActivated, sub, [area, sub](QMdiSubWindow* active) {
+        if (active == sub)
+            area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, false);
+    });
     frame.AddChild(sub);
     return sub;
 }
 
 void KeepInArea(MainFrame& frame, QMdiSubWindow* sub)
 {
-    const QSize area = frame.mdiArea()->viewport()->size();
-    const int x = std::max(0, std::min(sub->x(), area.width() - sub->width()));
-    const int y = std::max(0, std::min(sub->y(), area.height() - sub->height()));
+    // The area less its scroll bars, which come as soon as any child reaches past the area:
+    // a child that fits is then never under one.
+    const QMdiArea* area = frame.mdiArea();
+    const QSize size =
+        area->maximumViewportSize() - QSize(area->verticalScrollBar()->sizeHint().width(),
+                                            area->horizontalScrollBar()->sizeHint().height());
+    const int x = std::max(0, std::min(sub->x(), size.width() - sub->width()));
+    const int y = std::max(0, std::min(sub->y(), size.height() - sub->height()));
     if (x != sub->x() || y != sub->y())
         sub->move(x, y);
 }

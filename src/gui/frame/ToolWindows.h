@@ -23,7 +23,8 @@ template <class T> T* FindToolWindow(MainFrame& frame)
 // closed, and its caption and icon are the content's.
 QMdiSubWindow* AddToolWindow(MainFrame& frame, QWidget* content);
 
-// Moves a child window left and up just enough that it lies wholly inside the area, where it
+// Moves a child window left and up just enough that it lies wholly inside the area, clear of
+// the scroll bars the area may come to show, where it
 // fits; a child larger than the area keeps its top-left corner inside, its caption in reach.
 void KeepInArea(MainFrame& frame, QMdiSubWindow* sub);
 

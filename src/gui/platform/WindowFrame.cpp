@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -54,6 +55,14 @@ std::optional<QMargins> frameExtents(const QWidget* window)
     Q_UNUSED(window);
     return std::nullopt;
 #endif
+}
+
+QRect fittedInto(QRect outer, const QRect& area)
+{
+    outer.setSize(outer.size().boundedTo(area.size()));
+    outer.moveLeft(std::clamp(outer.left(), area.left(), area.right() + 1 - outer.width()));
+    outer.moveTop(std::clamp(outer.top(), area.top(), area.bottom() + 1 - outer.height()));
+    return outer;
 }
 
 } // namespace platform

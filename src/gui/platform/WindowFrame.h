@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QRect>
 #include <optional>
 
 class QWidget;
@@ -14,5 +15,8 @@ namespace platform
 // none (no window manager, another platform). Asked of the X server each time: Qt's own copy
 // can lag behind a change of the frame, as when the window is maximised.
 std::optional<QMargins> frameExtents(const QWidget* window);
+
+// The outer rectangle moved and shrunk just enough to lie inside the area (a screen's).
+QRect fittedInto(QRect outer, const QRect& area);
 
 } // namespace platform

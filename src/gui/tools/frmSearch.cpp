@@ -154,6 +154,7 @@ void SearchCommand(frame::MainFrame& main)
         QMdiSubWindow* sub = frame::AddToolWindow(main, dialog);
         // After AddChild: the MDI area places a new child itself.
         dialog->Form_Load(sub);
+        frame::KeepInArea(main, sub); // in sight in a small area too
         dialog->setEnabled(true);
     } else {
         frame::RaiseToolWindow(main, dialog);

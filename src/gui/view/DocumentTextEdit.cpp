@@ -30,7 +30,7 @@ namespace
 
 constexpr char16_t LineSeparator = 0x2028;
 constexpr char16_t ParagraphSeparator = 0x2029;
-constexpr int AutoScrollInterval = 50; // ms
+constexpr int AutoScrollInterval = 100; // ms, the first step, as in Qt's edits
 constexpr int ShapedBlocks = 8;
 
 // The document's layout: rows of one line height, measured by the view. It never lays out a
@@ -188,18 +188,20 @@ void DocumentTextEdit::cut()
 
 void DocumentTextEdit::paste()
 {
-    insertFromClipboard(false);
+    insertFromClipboard(false, m_cursor);
 }
 
-void DocumentTextEdit::insertFromClipboard(bool selection)
+// old: the cursor before the command, which a middle click has already moved.
+void DocumentTextEdit::insertFromClipboard(bool selection, const QTextCursor& old)
 {
     QString text = QGuiApplication::clipboard()->text(selection ? QClipboard::Selection
                                                                 : QClipboard::Clipboard);
-    if (text.isEmpty())
+    if (!text.isEmpty()) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        m_cursor.insertText(text);
+    } else if (m_cursor == old) {
         return;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QTextCursor old = m_cursor;
-    m_cursor.insertText(text);
+    }
     cursorChanged(old);
 }
 
@@ -285,6 +287,18 @@ int DocumentTextEdit::positionAt(const QPoint& p) const
     return r.block.position() + m_geometry->index(r, x);
 }
 
+bool DocumentTextEdit::onText(const QPoint& p) const
+{
+    const int first = firstVisibleRow();
+    const int y = p.y() - (first == 0 ? m_margin : 0);
+    const int row = first + y / m_lineHeight;
+    if (y < 0 || row >= rowCount())
+        return false;
+    const Row r = rowAt(row);
+    const qreal x = p.x() + horizontalScrollBar()->value() - m_margin;
+    return x >= 0 && x <= std::max(m_geometry->x(r, r.start), m_geometry->x(r, r.end));
+}
+
 qreal DocumentTextEdit::blockWidth(const QTextBlock& block) const
 {
     // A block's widest row in whole pixels, kept in its user state when it last changed.
@@ -343,6 +357,7 @@ void DocumentTextEdit::documentChanged(int from, int charsRemoved, int charsAdde
         updateRows(firstRow, lastRow);
     m_rows = rowCount();
     tellAccessibility(from, charsRemoved, charsAdded);
+    announceCursor();
 }
 
 QString DocumentTextEdit::accessibleText(int from, int to) const
@@ -450,18 +465,36 @@ void DocumentTextEdit::cursorChanged(const QTextCursor& old, bool keepDesiredX)
     }
     const auto [a, b] = rows(m_cursor);
     updateRows(a, b);
-    ensureCursorVisible();
+    // The mouse decides what is in view while it selects; the auto-scroll moves it.
+    if (!m_selecting)
+        ensureCursorVisible();
     restartBlink();
     updateMicroFocus();
-    if (QAccessible::isActive()) {
-        QAccessibleTextCursorEvent moved(this, m_cursor.position());
-        QAccessible::updateAccessibility(&moved);
-        if (old.isNull() || old.selectionStart() != m_cursor.selectionStart() ||
-            old.selectionEnd() != m_cursor.selectionEnd()) {
-            QAccessibleTextSelectionEvent selected(this, m_cursor.selectionStart(),
-                                                   m_cursor.selectionEnd());
-            QAccessible::updateAccessibility(&selected);
-        }
+    announceCursor();
+}
+
+void DocumentTextEdit::announceCursor()
+{
+    // What changed and only that: the caret when it moved, the selection when it or its
+    // presence changed. Edits made by commands move the cursor too, so every change comes here.
+    const int caret = m_cursor.position();
+    const std::pair<int, int> selection =
+        m_cursor.hasSelection() ? std::pair(m_cursor.selectionStart(), m_cursor.selectionEnd())
+                                : std::pair(-1, -1);
+    const bool moved = caret != m_heardCaret;
+    const bool selected = selection != m_heardSelection;
+    m_heardCaret = caret;
+    m_heardSelection = selection;
+    if (!QAccessible::isActive())
+        return;
+    if (moved) {
+        QAccessibleTextCursorEvent event(this, caret);
+        QAccessible::updateAccessibility(&event);
+    }
+    if (selected) {
+        QAccessibleTextSelectionEvent event(this, m_cursor.selectionStart(),
+                                            m_cursor.selectionEnd());
+        QAccessible::updateAccessibility(&event);
     }
 }
 
@@ -612,7 +645,9 @@ void DocumentTextEdit::moveVertically(int rows, QTextCursor::MoveMode mode)
     const int target = std::clamp(row + rows, 0, rowCount() - 1);
     if (std::abs(rows) > 1)
         verticalScrollBar()->setValue(verticalScrollBar()->value() + rows);
-    if (target == row && std::abs(rows) > 1)
+    // As Qt's edits: Shift+Up on the first row and Shift+Down on the last select to the
+    // text's start and end; a page up or down stops at the first or last row, in its column.
+    if (target == row && std::abs(rows) == 1 && mode == QTextCursor::KeepAnchor)
         m_cursor.movePosition(rows < 0 ? QTextCursor::Start : QTextCursor::End, mode);
     else if (target != row) {
         const Row r = rowAt(target);
@@ -688,11 +723,15 @@ bool DocumentTextEdit::handleMoveKey(QKeyEvent* e)
 void DocumentTextEdit::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    // Enter alone breaks the line and Shift+Enter puts "<br>" before the break; with Ctrl or
+    // Alt it types nothing, as in Qt's edits.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool enter =
+        (key == Qt::Key_Return || key == Qt::Key_Enter) && !(mods & ~Qt::ShiftModifier);
     const QTextCursor old = m_cursor;
     // The modifiers of this very key decide, so a Shift release missed while another window
     // had the focus cannot turn a plain Enter into "<br>".
-    if (enter && (event->modifiers() & Qt::ShiftModifier)) {
+    if (enter && (mods & Qt::ShiftModifier)) {
         m_cursor.beginEditBlock();
         m_cursor.insertText(QStringLiteral("<br>"));
         m_cursor.insertBlock();
@@ -727,6 +766,17 @@ void DocumentTextEdit::keyPressEvent(QKeyEvent* event)
         if (!m_cursor.hasSelection())
             m_cursor.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
         m_cursor.removeSelectedText();
+        cursorChanged(old);
+    } else if (event->matches(QKeySequence::DeleteEndOfLine) ||
+               event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_K)) {
+        // To the end of the row (Qt's Ctrl+K on X11, named also where the platform theme
+        // binds nothing to it).
+        const int revision = m_doc->revision();
+        const Row r = rowAt(rowOfPosition(m_cursor.position()));
+        m_cursor.setPosition(r.block.position() + r.end, QTextCursor::KeepAnchor);
+        m_cursor.removeSelectedText();
+        if (m_doc->revision() != revision)
+            m_page->endTypingStep();
         cursorChanged(old);
     } else if (event->matches(QKeySequence::Delete) || enter) {
         const int revision = m_doc->revision();
@@ -765,7 +815,7 @@ void DocumentTextEdit::mousePressEvent(QMouseEvent* event)
         cursorChanged(old);
     } else if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) &&
                m_cursor.hasSelection() && at >= m_cursor.selectionStart() &&
-               at < m_cursor.selectionEnd()) {
+               at <= m_cursor.selectionEnd() && onText(point)) {
         m_mayDrag = true;
         m_pressedAt = event->position().toPoint();
     } else if (event->button() == Qt::LeftButton) {
@@ -777,7 +827,7 @@ void DocumentTextEdit::mousePressEvent(QMouseEvent* event)
     } else if (event->button() == Qt::MiddleButton &&
                QGuiApplication::clipboard()->supportsSelection()) {
         m_cursor.setPosition(at);
-        insertFromClipboard(true);
+        insertFromClipboard(true, old);
     }
 }
 
@@ -838,6 +888,19 @@ void DocumentTextEdit::extendSelection(const QPoint& viewportPoint)
     const int at = positionAt(viewportPoint);
     if (m_unit == Unit::Character) {
         m_cursor.setPosition(at, QTextCursor::KeepAnchor);
+    } else if (m_unit == Unit::Word) {
+        // As Qt's edits: the first word stays selected, and beyond it the selection ends at
+        // the nearer edge of the word under the pointer (over no word it stays as it is).
+        const auto [start, end] = unitAt(at);
+        if (at >= m_unitStart && at <= m_unitEnd) {
+            m_cursor.setPosition(m_unitStart);
+            m_cursor.setPosition(m_unitEnd, QTextCursor::KeepAnchor);
+        } else if (start < end) {
+            const qreal x = viewportPoint.x() + horizontalScrollBar()->value() - m_margin;
+            const bool toStart = x - cursorX(start) < cursorX(end) - x;
+            m_cursor.setPosition(at < m_unitStart ? m_unitEnd : m_unitStart);
+            m_cursor.setPosition(toStart ? start : end, QTextCursor::KeepAnchor);
+        }
     } else {
         // By whole words or rows, keeping the first one selected.
         const auto [start, end] = unitAt(at);
@@ -997,6 +1060,22 @@ void DocumentTextEdit::timerEvent(QTimerEvent* event)
         return;
     }
     if (event->timerId() == m_autoScroll.timerId()) {
+        // As Qt's edits: a single step of each bar towards the pointer, the sooner the farther
+        // it is from the view.
+        const QRect visible = viewport()->rect();
+        const QPoint p = m_mouseAt;
+        const int dy = std::max(p.y() - visible.top(), visible.bottom() - p.y()) - visible.height();
+        const int dx = std::max(p.x() - visible.left(), visible.right() - p.x()) - visible.width();
+        const int delta = std::max({dx, dy, 7});
+        m_autoScroll.start(4900 / (delta * delta), this);
+        if (dy > 0)
+            verticalScrollBar()->triggerAction(p.y() < visible.center().y()
+                                                   ? QAbstractSlider::SliderSingleStepSub
+                                                   : QAbstractSlider::SliderSingleStepAdd);
+        if (dx > 0)
+            horizontalScrollBar()->triggerAction(p.x() < visible.center().x()
+                                                     ? QAbstractSlider::SliderSingleStepSub
+                                                     : QAbstractSlider::SliderSingleStepAdd);
         extendSelection(m_mouseAt);
         return;
     }

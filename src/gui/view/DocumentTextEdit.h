@@ -111,9 +111,12 @@ private:
     void moveVertically(int rows, QTextCursor::MoveMode mode);
     void moveInRow(bool toEnd, QTextCursor::MoveMode mode);
     bool handleMoveKey(QKeyEvent* event);
-    void insertFromClipboard(bool selection);
+    void insertFromClipboard(bool selection, const QTextCursor& old);
     void restartBlink();
     void tellAccessibility(int from, int charsRemoved, int charsAdded);
+    void announceCursor();
+    // Whether a viewport point is over the text of a row, not beyond its end.
+    bool onText(const QPoint& viewportPoint) const;
     void selectionToPrimary();
     // What a double or triple click selects: the word or the row (with its break) at position.
     std::pair<int, int> unitAt(int position) const;
@@ -153,4 +156,6 @@ private:
     bool m_preeditHidesCaret = false;
     TextColouring* m_colouring = nullptr;
     QString m_accessibleCopy; // the text as a screen reader last heard of it
+    int m_heardCaret = 0;
+    std::pair<int, int> m_heardSelection{-1, -1}; // none
 };

@@ -5,7 +5,9 @@
 
 #include <QPainter>
 #include <QRect>
+#include <QTextBoundaryFinder>
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -48,7 +50,19 @@ void RowPainter::paintTextLine(QPainter& painter, const RowGeometry::Row& r, qre
     layout.setTextOption(m_geometry.option(xa, int(text.size())));
     QList<QTextLayout::FormatRange> formats;
     if (look.colouring) {
+        // A colour boundary inside a grapheme cluster goes to the cluster's end: Qt would shape
+        // the pieces apart, and the row would no longer stand where it is measured.
+        std::optional<QTextBoundaryFinder> clusters;
+        const auto clusterEnd = [&](int i) {
+            if (!clusters)
+                clusters.emplace(QTextBoundaryFinder::Grapheme, r.text.mid(a, b - a));
+            clusters->setPosition(i);
+            return clusters->isAtBoundary() ? i : std::max(i, int(clusters->toNextBoundary()));
+        };
         for (QTextLayout::FormatRange f : look.colouring->formats(r.block, a, b - a)) {
+            const int end = clusterEnd(f.start + f.length);
+            f.start = clusterEnd(f.start);
+            f.length = end - f.start;
             // The preedit stands between the characters and is coloured by the input method.
             const int start = toWindow(a + f.start);
             f.length = toWindow(a + f.start + f.length) - start;
