@@ -244,12 +244,12 @@ QByteArray EncodeCp932(QStringView text, const QList<quint16>& choices)
         if (c != NoChar)
             chosen[c] += code;
     }
-    QHash<char16_t, qsizetype> used;
+    QHash<char16_t, qsizetype> occurrences;
     auto codeOf = [&](char16_t c) {
         const auto it = chosen.isEmpty() ? chosen.constEnd() : chosen.constFind(c);
         if (it == chosen.constEnd())
             return t.code[c];
-        const qsizetype n = used[c]++;
+        const qsizetype n = occurrences[c]++;
         return n < it->size() ? it->at(n) : t.code[c];
     };
     // Two bytes a character at most, but for references: grow only when they need it.
