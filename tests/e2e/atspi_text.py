@@ -11,50 +11,33 @@ import sys
 
 import pyatspi
 
-
-def text_areas(acc, depth=0):
-    if acc is None or depth > 40:
-        return
-    try:
-        states = acc.getState()
-        if states.contains(pyatspi.STATE_EDITABLE) and states.contains(pyatspi.STATE_MULTI_LINE):
-            yield acc
-        for i in range(acc.childCount):
-            yield from text_areas(acc.getChildAtIndex(i), depth + 1)
-    except Exception:
-        return
+from atspi_area import text_area
 
 
 def main():
     pid = int(sys.argv[1])
     offsets = [int(o) for o in sys.argv[2:]]
-    for app in pyatspi.Registry.getDesktop(0):
-        try:
-            if app is None or app.get_process_id() != pid:
-                continue
-        except Exception:
-            continue
-        for area in text_areas(app):
-            text = area.queryText()
-            screen = pyatspi.DESKTOP_COORDS
-            boxes = [list(text.getCharacterExtents(o, screen)) for o in offsets]
-            selections = [list(text.getSelection(i)) for i in range(text.getNSelections())]
-            print(json.dumps({
-                "role": area.getRoleName(),
-                "text": text.getText(0, -1),
-                "caret": text.caretOffset,
-                "selections": selections,
-                "editable": area.queryEditableText() is not None,
-                # What a screen reader reads at the caret after a move by word or sentence.
-                "word": list(text.getTextAtOffset(text.caretOffset, pyatspi.TEXT_BOUNDARY_WORD_START)),
-                "sentence": list(text.getTextAtOffset(text.caretOffset,
-                                                      pyatspi.TEXT_BOUNDARY_SENTENCE_START)),
-                "box": list(area.queryComponent().getExtents(screen)),
-                "boxes": boxes,
-                "at": [text.getOffsetAtPoint(x + w // 4, y + h // 2, screen)
-                             for x, y, w, h in boxes],
-            }, ensure_ascii=False))
-            return
+    area = text_area(pid)
+    if area is None:
+        return
+    text = area.queryText()
+    screen = pyatspi.DESKTOP_COORDS
+    boxes = [list(text.getCharacterExtents(o, screen)) for o in offsets]
+    selections = [list(text.getSelection(i)) for i in range(text.getNSelections())]
+    print(json.dumps({
+        "role": area.getRoleName(),
+        "text": text.getText(0, -1),
+        "caret": text.caretOffset,
+        "selections": selections,
+        "editable": area.queryEditableText() is not None,
+        # What a screen reader reads at the caret after a move by word or sentence.
+        "word": list(text.getTextAtOffset(text.caretOffset, pyatspi.TEXT_BOUNDARY_WORD_START)),
+        "sentence": list(text.getTextAtOffset(text.caretOffset,
+                                              pyatspi.TEXT_BOUNDARY_SENTENCE_START)),
+        "box": list(area.queryComponent().getExtents(screen)),
+        "boxes": boxes,
+        "at": [text.getOffsetAtPoint(x + w // 4, y + h // 2, screen) for x, y, w, h in boxes],
+    }, ensure_ascii=False))
 
 
 main()

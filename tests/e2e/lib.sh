@@ -8,6 +8,8 @@
 # has the focus and no client grabs the keyboard, or inside a menu opened by e2e_menu.
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
+# The helper scripts import each other; nothing is written into the source tree.
+export PYTHONDONTWRITEBYTECODE=1
 e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 e2e_work=$(mktemp -d)
 e2e_xvfb_pid=""
