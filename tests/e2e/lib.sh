@@ -162,6 +162,17 @@ e2e_wait_other() {
     e2e_until e2e_find_other || fail "no ${1:-second} window"
 }
 
+# Answers a file dialog that opens now ($1 names it for a failure) with the file name $2 and
+# Return, and waits until it is gone.
+e2e_file_dialog() {
+    e2e_wait_other "$1"
+    local dialog=$other
+    e2e_focus "$dialog"
+    e2e_type "$2"
+    e2e_key Return
+    e2e_wait_gone "$dialog"
+}
+
 e2e_gone() {
     ! xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$1"
 }
