@@ -106,6 +106,14 @@ frmDocument* shownDocument(MainFixture& f, const QString& text)
     return doc;
 }
 
+// The caret at start, then the first key of keys.
+void pressAt(DocumentTextEdit* edit, int start, const QKeySequence& keys)
+{
+    TextArea(edit).setSelStart(start);
+    const QKeyCombination key = keys[0];
+    QTest::keyClick(edit, key.key(), key.keyboardModifiers());
+}
+
 bool caretShown(DocumentTextEdit* edit)
 {
     return edit->viewport()->rect().contains(edit->cursorRect());
@@ -581,10 +589,8 @@ void TestDocument::caretKeys()
     QFETCH(int, selected);
     MainFixture f;
     frmDocument* doc = shownDocument(f, text);
+    pressAt(doc->txtText, start, keys);
     TextArea area(doc->txtText);
-    area.setSelStart(start);
-    const QKeyCombination key = keys[0];
-    QTest::keyClick(doc->txtText, key.key(), key.keyboardModifiers());
     QCOMPARE(area.selStart(), selStart);
     QCOMPARE(area.selLength(), selected);
     QVERIFY(caretShown(doc->txtText));
@@ -636,10 +642,8 @@ void TestDocument::editKeysAsQtEditsHaveThem()
     QFETCH(int, selected);
     MainFixture f;
     frmDocument* doc = shownDocument(f, text);
+    pressAt(doc->txtText, start, keys);
     TextArea area(doc->txtText);
-    area.setSelStart(start);
-    const QKeyCombination key = keys[0];
-    QTest::keyClick(doc->txtText, key.key(), key.keyboardModifiers());
     QCOMPARE(area.text(), after.isNull() ? text : after);
     QCOMPARE(area.selStart(), selStart);
     QCOMPARE(area.selLength(), selected);
@@ -674,12 +678,10 @@ void TestDocument::pageKeysMoveAPageOfRows()
         text += QStringLiteral("abcdef") + (i < 59 ? QStringLiteral("\r\n") : QString());
     MainFixture f;
     DocumentTextEdit* edit = shownDocument(f, text)->txtText;
-    TextArea area(edit);
-    area.setSelStart(startRow * 8 + 3); // the fourth column
     const int page = edit->verticalScrollBar()->pageStep();
     QVERIFY(page > 1 && page < 50);
-    const QKeyCombination key = keys[0];
-    QTest::keyClick(edit, key.key(), key.keyboardModifiers());
+    pressAt(edit, startRow * 8 + 3, keys); // the fourth column
+    const bool shift = keys[0].keyboardModifiers() & Qt::ShiftModifier;
     const int row = lands == "a page on"     ? startRow + page
                     : lands == "a page back" ? startRow - page
                     : lands == "last row"    ? 59
@@ -687,7 +689,7 @@ void TestDocument::pageKeysMoveAPageOfRows()
     const QTextCursor cursor = edit->textCursor();
     QCOMPARE(cursor.blockNumber(), row);
     QCOMPARE(cursor.positionInBlock(), 3);
-    QCOMPARE(cursor.hasSelection(), bool(key.keyboardModifiers() & Qt::ShiftModifier));
+    QCOMPARE(cursor.hasSelection(), shift);
     QVERIFY(caretShown(edit));
 }
 

@@ -11,6 +11,8 @@ import sys
 
 import pyatspi
 
+from atspi_area import text_area
+
 KINDS = {
     "char": pyatspi.TEXT_BOUNDARY_CHAR,
     "word": pyatspi.TEXT_BOUNDARY_WORD_START,
@@ -19,48 +21,25 @@ KINDS = {
 }
 
 
-def text_area(acc, depth=0):
-    if acc is None or depth > 40:
-        return None
-    try:
-        states = acc.getState()
-        if states.contains(pyatspi.STATE_EDITABLE) and states.contains(pyatspi.STATE_MULTI_LINE):
-            return acc
-        for i in range(acc.childCount):
-            found = text_area(acc.getChildAtIndex(i), depth + 1)
-            if found is not None:
-                return found
-    except Exception:
-        return None
-    return None
-
-
 def main():
     pid = int(sys.argv[1])
     kind = KINDS[sys.argv[2]]
-    for app in pyatspi.Registry.getDesktop(0):
-        try:
-            if app is None or app.get_process_id() != pid:
-                continue
-        except Exception:
-            continue
-        area = text_area(app)
-        if area is None:
-            return
-        text = area.queryText()
-        count = text.characterCount
-        units = []
-        offset = 0
-        while offset < count and len(units) <= count:
-            got, start, end = text.getTextAtOffset(offset, kind)
-            units.append([start, end, got])
-            if end <= offset:
-                break
-            offset = end
-        got, start, end = text.getTextAtOffset(count, kind)
-        print(json.dumps({"text": text.getText(0, -1), "units": units,
-                          "atEnd": [start, end, got]}, ensure_ascii=False))
+    area = text_area(pid)
+    if area is None:
         return
+    text = area.queryText()
+    count = text.characterCount
+    units = []
+    offset = 0
+    while offset < count and len(units) <= count:
+        got, start, end = text.getTextAtOffset(offset, kind)
+        units.append([start, end, got])
+        if end <= offset:
+            break
+        offset = end
+    got, start, end = text.getTextAtOffset(count, kind)
+    print(json.dumps({"text": text.getText(0, -1), "units": units,
+                      "atEnd": [start, end, got]}, ensure_ascii=False))
 
 
 main()

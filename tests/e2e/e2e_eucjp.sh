@@ -45,20 +45,10 @@ e2e_wait_bytes "$page" expected-page || fail "the typed line was not written as 
 
 # The UTF-8 CSV file with its byte-order mark becomes a table in a new document.
 e2e_key shift+F3
-e2e_wait_other "CSV file dialog"
-dialog=$other
-e2e_focus "$dialog"
-e2e_type data.csv
-e2e_key Return
-e2e_wait_gone "$dialog"
+e2e_file_dialog "CSV file dialog" data.csv
 e2e_focus "$main"
 e2e_key ctrl+s
-e2e_wait_other "save dialog"
-dialog=$other
-e2e_focus "$dialog"
-e2e_type table
-e2e_key Return
-e2e_wait_gone "$dialog"
+e2e_file_dialog "save dialog" table
 {
     printf '\r\n<TABLE border="1" width=""><TR>\r\n'
     printf '<TD align="center">東京</TD>\r\n<TD align="center">〜&#8364;</TD>\r\n'

@@ -26,12 +26,7 @@ e2e_wait_bytes "$page" "$e2e_work/expected-page" || fail "Save-over did not writ
 
 # A new page, saved through the file dialog under a typed name without extension.
 e2e_key ctrl+n ctrl+s
-e2e_wait_other "file dialog"
-dialog=$other
-e2e_focus "$dialog"
-e2e_type new
-e2e_key Return
-e2e_wait_gone "$dialog"
+e2e_file_dialog "file dialog" new
 new_size() { [ -f "$e2e_work/pages/new.htm" ] && [ "$(stat -c %s "$e2e_work/pages/new.htm")" -eq 129 ]; }
 e2e_until new_size || fail "new page saved as $(stat -c %s "$e2e_work/pages/new.htm" 2>/dev/null || echo missing) bytes, not 129"
 

@@ -25,12 +25,7 @@ e2e_type "b"
 # From inText(1): the other 152 cells, then Command1, Command2, Command3 and Command4.
 e2e_key $(printf 'Tab %.0s' $(seq 156))
 e2e_key space
-e2e_wait_other "grid file dialog"
-dialog=$other
-e2e_focus "$dialog"
-e2e_type grid.csv
-e2e_key Return
-e2e_wait_gone "$dialog"
+e2e_file_dialog "grid file dialog" grid.csv
 {
     printf '"a","b"'
     printf ',""%.0s' $(seq 12)
@@ -47,12 +42,7 @@ e2e_wait_bytes "$e2e_work/grid.csv" "$e2e_work/expected-grid" || fail "the grid 
 e2e_focus "$main"
 e2e_key shift+Tab shift+Tab shift+Tab space
 e2e_key ctrl+s
-e2e_wait_other "save dialog"
-dialog=$other
-e2e_focus "$dialog"
-e2e_type table
-e2e_key Return
-e2e_wait_gone "$dialog"
+e2e_file_dialog "save dialog" table
 {
     printf '\r\n<TABLE border="1" width=""><TR>\r\n'
     printf '<TD align="center">a</TD>\r\n<TD align="center">b</TD>\r\n'

@@ -8,14 +8,24 @@
 # has the focus and no client grabs the keyboard, or inside a menu opened by e2e_menu.
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
+# The helper scripts import each other; nothing is written into the source tree.
+export PYTHONDONTWRITEBYTECODE=1
 e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 e2e_work=$(mktemp -d)
 e2e_xvfb_pid=""
 e2e_wm_pid=""
 app_pid=""
+# Helpers started for the test (buses, listeners), ended last first.
+e2e_helper_pids=()
 
 e2e_cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    local i
+    for ((i = ${#e2e_helper_pids[@]} - 1; i >= 0; i--)); do
+        kill "${e2e_helper_pids[i]}" 2>/dev/null
+        # Gone before its folder is: a bus writes its log as it ends.
+        wait "${e2e_helper_pids[i]}" 2>/dev/null
+    done
     [ -n "$e2e_wm_pid" ] && kill "$e2e_wm_pid" 2>/dev/null
     [ -n "$e2e_xvfb_pid" ] && kill "$e2e_xvfb_pid" 2>/dev/null
     rm -rf "$e2e_work"
@@ -152,6 +162,17 @@ e2e_wait_other() {
     e2e_until e2e_find_other || fail "no ${1:-second} window"
 }
 
+# Answers a file dialog that opens now ($1 names it for a failure) with the file name $2 and
+# Return, and waits until it is gone.
+e2e_file_dialog() {
+    e2e_wait_other "$1"
+    local dialog=$other
+    e2e_focus "$dialog"
+    e2e_type "$2"
+    e2e_key Return
+    e2e_wait_gone "$dialog"
+}
+
 e2e_gone() {
     ! xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$1"
 }
@@ -241,4 +262,68 @@ e2e_exit() {
     if grep -qE 'ERROR: (Address|Undefined|Leak)Sanitizer|runtime error:' "$e2e_work/app.err"; then
         fail "the sanitizer reported"
     fi
+}
+
+# A session bus of the test's own with the accessibility bus on it, as a desktop with a screen
+# reader has: call it after e2e_start_display (the bus launcher names its bus on the display)
+# and before e2e_start_program.
+e2e_start_atspi() {
+    local fifo="$e2e_work/busaddress"
+    mkfifo "$fifo"
+    dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$fifo" \
+        >"$e2e_work/dbus.log" 2>&1 &
+    e2e_helper_pids+=($!)
+    read -r -t "$E2E_TIMEOUT" DBUS_SESSION_BUS_ADDRESS <"$fifo" ||
+        fail "no session bus: $(cat "$e2e_work/dbus.log")"
+    export DBUS_SESSION_BUS_ADDRESS
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$e2e_work/atspi.log" 2>&1 &
+    e2e_helper_pids+=($!)
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
+# Runs a Python condition on `a`, the JSON object in file $1.
+e2e_holds() {
+    [ -s "$1" ] &&
+        /usr/bin/python3 -c 'import json, sys; a = json.load(open(sys.argv[1])); sys.exit(not eval("(" + sys.argv[2] + ")"))' \
+            "$1" "$2"
+}
+
+# The program's text area as AT-SPI gives it satisfies a condition on `a` (see atspi_text.py;
+# further arguments are offsets whose character boxes it reads); it stays in $e2e_work/area.json.
+e2e_area_shows() {
+    local condition=$1
+    shift
+    /usr/bin/python3 "$e2e_dir/atspi_text.py" "$app_pid" "$@" >"$e2e_work/area.json" 2>/dev/null
+    e2e_holds "$e2e_work/area.json" "$condition"
+}
+
+# e2e_wait_area CONDITION REASON [OFFSET...]
+e2e_wait_area() {
+    local condition=$1 reason=$2
+    shift 2
+    e2e_until e2e_area_shows "$condition" "$@" ||
+        fail "$reason; AT-SPI gives: $(cat "$e2e_work/area.json")"
+}
+
+# One value of the last area read, printed by a Python expression on `a`.
+e2e_area_value() {
+    /usr/bin/python3 -c 'import json, sys; a = json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' \
+        "$e2e_work/area.json" "$1"
+}
+
+# Records the text events a screen reader hears from the program in $e2e_events, a line each.
+e2e_listen() {
+    e2e_events="$e2e_work/events"
+    /usr/bin/python3 "$e2e_dir/atspi_events.py" "$app_pid" "$e2e_events" 2>"$e2e_work/events.err" &
+    e2e_helper_pids+=($!)
+    e2e_wait_heard ready
+}
+
+e2e_heard() {
+    grep -qxF -- "$1" "$e2e_events" 2>/dev/null
+}
+
+e2e_wait_heard() {
+    e2e_until e2e_heard "$1" ||
+        fail "not heard: '$1'; heard: $(cat "$e2e_events" "$e2e_work/events.err")"
 }
