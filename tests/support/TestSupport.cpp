@@ -55,6 +55,11 @@ void ScriptedDialogs::answerQuestion(platform::Answer answer)
     m_steps.append(Step{Shown::Question, answer, std::nullopt, {}, {}});
 }
 
+void ScriptedDialogs::answerQuestionAfter(platform::Answer answer, std::function<void()> whileOpen)
+{
+    m_steps.append(Step{Shown::Question, answer, std::nullopt, {}, std::move(whileOpen)});
+}
+
 void ScriptedDialogs::chooseFile(const QString& path)
 {
     m_steps.append(Step{Shown::FileDialog, platform::Answer::Yes, path, {}, {}});
@@ -114,7 +119,11 @@ platform::Answer ScriptedDialogs::question(QWidget*, const QString& text)
 {
     shown.append(Shown{Shown::Question, text, {}});
     Step step;
-    return take(Shown::Question, text, step) ? step.answer : platform::Answer::Cancel;
+    if (!take(Shown::Question, text, step))
+        return platform::Answer::Cancel;
+    if (step.whileOpen)
+        step.whileOpen();
+    return step.answer;
 }
 
 std::optional<QString> ScriptedDialogs::fileDialog(QWidget*,

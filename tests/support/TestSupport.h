@@ -28,6 +28,9 @@ public:
 
     void expectMessage();
     void answerQuestion(platform::Answer answer);
+    // A question answered after `whileOpen` ran, as if another program did something while the
+    // user read it.
+    void answerQuestionAfter(platform::Answer answer, std::function<void()> whileOpen);
     void chooseFile(const QString& path);
     void cancelFile();
     // A file dialog that runs `whileOpen` as if the user did something else meanwhile (another

@@ -757,4 +757,19 @@ PageCheckResult CheckPage(const QString& text, const QString& folder,
     return result;
 }
 
+QList<PageProblem> CheckPageLinks(const QString& text, const QString& folder)
+{
+    QList<PageProblem> problems;
+    if (text.size() > MaxCheckedCharacters || text.contains(QChar(0)))
+        return problems;
+    checkLinks(attributesOf(text, TokenizeText(text)), folder, problems);
+    std::stable_sort(
+        problems.begin(), problems.end(),
+        [](const PageProblem& a, const PageProblem& b) { return a.position < b.position; });
+    const TidyInput input = tidyInput(text, {});
+    for (PageProblem& p : problems)
+        placeAt(p, input, p.position);
+    return problems;
+}
+
 } // namespace markup

@@ -53,6 +53,11 @@ constexpr int MaxListedProblems = 2000;
 PageCheckResult CheckPage(const QString& text, const QString& folder,
                           platform::PageEncoding encoding);
 
+// The page's links alone, found and placed as CheckPage finds them (no markup check): the
+// MissingFile, CaseMismatch and MissingAnchor problems, in the order of the page. None for a
+// text CheckPage would not check.
+QList<PageProblem> CheckPageLinks(const QString& text, const QString& folder);
+
 // The Japanese text of a libtidy message code with its arguments in order; a code without a
 // text of its own gets a general one that names it.
 QString TidyMessageText(int code, const QStringList& arguments);

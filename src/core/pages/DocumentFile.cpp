@@ -41,13 +41,11 @@ Page DecodePageAs(QByteArrayView bytes, platform::PageEncoding encoding)
         return {DecodeDocumentBytes(bytes), format};
     }
     case platform::PageEncoding::Utf8WithBom:
-        text = platform::DecodeUtf8(bytes.sliced(platform::Utf8Bom.size()));
+        text = DecodeBytesAs(bytes.sliced(platform::Utf8Bom.size()), encoding);
         break;
     case platform::PageEncoding::Utf8:
-        text = platform::DecodeUtf8(bytes);
-        break;
     case platform::PageEncoding::EucJp:
-        text = platform::DecodeEucJp(bytes);
+        text = DecodeBytesAs(bytes, encoding);
         break;
     }
     const bool lf = !text.contains(u'\r');
@@ -57,23 +55,54 @@ Page DecodePageAs(QByteArrayView bytes, platform::PageEncoding encoding)
     return {lf ? platform::toCrLf(text) : platform::documentLineEnds(text), format};
 }
 
-QByteArray EncodePage(const QString& text, const PageFormat& format)
+QString DecodeBytesAs(QByteArrayView bytes, platform::PageEncoding encoding)
 {
-    const QString lines = format.lfLineEnds ? platform::crLfToLf(text) : text;
+    switch (encoding) {
+    case platform::PageEncoding::Cp932:
+        break;
+    case platform::PageEncoding::Utf8WithBom:
+    case platform::PageEncoding::Utf8:
+        return platform::DecodeUtf8(bytes);
+    case platform::PageEncoding::EucJp:
+        return platform::DecodeEucJp(bytes);
+    }
+    return platform::DecodeCp932(bytes);
+}
+
+namespace
+{
+QList<quint16> cp932Choices(const PageFormat& format)
+{
+    QList<quint16> choices;
+    for (const quint32 code : format.codeChoices)
+        choices += quint16(code);
+    return choices;
+}
+} // namespace
+
+QByteArray EncodeTextAs(QStringView text, const PageFormat& format)
+{
     switch (format.encoding) {
     case platform::PageEncoding::Cp932:
         break;
     case platform::PageEncoding::Utf8WithBom:
-        return platform::Utf8Bom.toByteArray() + platform::EncodeUtf8(lines);
     case platform::PageEncoding::Utf8:
-        return platform::EncodeUtf8(lines);
+        return platform::EncodeUtf8(text);
     case platform::PageEncoding::EucJp:
-        return platform::EncodeEucJp(lines, format.codeChoices);
+        return platform::EncodeEucJp(text, format.codeChoices);
     }
-    QList<quint16> choices;
-    for (const quint32 code : format.codeChoices)
-        choices += quint16(code);
-    return EncodeDocumentText(text, choices);
+    return platform::EncodeCp932(text, cp932Choices(format));
+}
+
+QByteArray EncodePage(const QString& text, const PageFormat& format)
+{
+    if (format.encoding == platform::PageEncoding::Cp932)
+        return EncodeDocumentText(text, cp932Choices(format));
+    const QString lines = format.lfLineEnds ? platform::crLfToLf(text) : text;
+    const QByteArray bytes = EncodeTextAs(lines, format);
+    return format.encoding == platform::PageEncoding::Utf8WithBom
+               ? platform::Utf8Bom.toByteArray() + bytes
+               : bytes;
 }
 
 DocumentRead ReadDocumentFile(const QString& path, std::optional<platform::PageEncoding> encoding)

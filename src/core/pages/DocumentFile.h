@@ -51,6 +51,13 @@ Page DecodePage(QByteArrayView bytes);
 // The same in the encoding given, whatever the bytes declare (UTF-8 keeps a byte-order mark it
 // finds).
 Page DecodePageAs(QByteArrayView bytes, platform::PageEncoding encoding);
+// The bytes as text in the encoding and nothing more: line ends and a byte-order mark stay as
+// they are, and a byte that does not decode is kept (see platform::DecodeUtf8). The pieces of a
+// page between its line ends decode to the same text alone as within the whole page.
+QString DecodeBytesAs(QByteArrayView bytes, platform::PageEncoding encoding);
+// The text in the format's encoding with its code choices and nothing more: no line end added
+// or changed, no byte-order mark.
+QByteArray EncodeTextAs(QStringView text, const PageFormat& format);
 // The page's bytes as its format says: for UTF-8 and EUC-JP the byte-order mark if it had one,
 // LF line ends if it had them, nothing added at its end.
 QByteArray EncodePage(const QString& text, const PageFormat& format);

@@ -269,15 +269,6 @@ QString backupFolder()
     return StateFolder() + QStringLiteral("/backup");
 }
 
-// Makes a private folder of the program's state, with its parents.
-bool makePrivateFolder(const QString& folder)
-{
-    if (!QDir().mkpath(folder))
-        return false;
-    const QByteArray name = encodedOrEmpty(folder);
-    return !name.isEmpty() && ::chmod(name.constData(), 0700) == 0;
-}
-
 QString temporariesFolder()
 {
     return StateFolder() + QStringLiteral("/temporaries");
@@ -301,7 +292,7 @@ void recordTemporary(OwnFile& file)
     struct stat st;
     const QString folder = temporariesFolder();
     const QByteArray encoded = encodedOrEmpty(folder);
-    if (encoded.isEmpty() || ::fstat(file.fd(), &st) != 0 || !makePrivateFolder(folder))
+    if (encoded.isEmpty() || ::fstat(file.fd(), &st) != 0 || !MakePrivateFolder(folder))
         return;
     QByteArray pattern = encoded + "/XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
@@ -393,7 +384,7 @@ public:
     {
         const QString folder = backupFolder();
         const QByteArray encoded = encodedOrEmpty(folder);
-        if (!encoded.isEmpty() && makePrivateFolder(folder) &&
+        if (!encoded.isEmpty() && MakePrivateFolder(folder) &&
             makeIn(encoded + '/', ".", from, target, size))
             return true;
         const int error = errno ? errno : EIO;
@@ -706,6 +697,14 @@ QString StateFolder()
     if (state.isEmpty() || !QDir::isAbsolutePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");
     return state + u'/' + AppTitle;
+}
+
+bool MakePrivateFolder(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    const QByteArray name = EncodeFileName(folder).value_or(QByteArray());
+    return !name.isEmpty() && ::chmod(name.constData(), 0700) == 0;
 }
 
 namespace

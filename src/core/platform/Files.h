@@ -34,6 +34,8 @@ QString NameBehindReplacement(const QString& path);
 // The folder of the program's own state: $XDG_STATE_HOME/Quillmere, by default
 // ~/.local/state/Quillmere. Not created here.
 QString StateFolder();
+// Makes a folder of the program's state, with its parents, that only its user may enter (0700).
+bool MakePrivateFolder(const QString& folder);
 
 // $XDG_RUNTIME_DIR when it is usable for secrets and sockets: an absolute path to a folder
 // (not a link) of this user that no one else may enter. Empty otherwise.

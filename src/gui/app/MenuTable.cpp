@@ -39,6 +39,7 @@ std::span<const MenuEntry> MenuTable()
         {1, "mnuEditPaste", "貼り付け(&P)", ctrl(Qt::Key_V), &F::mnuEditPaste_Click},
         {1, "mnuEditBar2", "-", none, nullptr},
         {1, "mnuSearch", "検索・置換え", none, &F::mnuSearch_Click},
+        {1, "mnuSiteSearch", "フォルダー内の検索・置換え", none, &F::mnuSiteSearch_Click},
         {0, "mnuView", "表示(&V)", none, nullptr},
         {1, "mnuViewToolbar", "ﾂｰﾙ ﾊﾞｰ(&T)", none, &F::mnuViewToolbar_Click, true},
         {1, "mnuViewStatusBar", "ｽﾃｰﾀｽ ﾊﾞｰ(&B)", none, &F::mnuViewStatusBar_Click, true},

@@ -22,6 +22,7 @@
 #include "gui/documents/EditCommands.h"
 #include "gui/documents/FileCommands.h"
 #include "gui/documents/Recovery.h"
+#include "gui/documents/frmDocument.h"
 #include "gui/frame/Module1.h"
 #include "gui/frame/ToolWindows.h"
 #include "gui/markup/MarkupColouring.h"
@@ -35,6 +36,7 @@
 #include "gui/tools/frmCheck.h"
 #include "gui/tools/frmColor.h"
 #include "gui/tools/frmSearch.h"
+#include "gui/tools/frmSite.h"
 #include "gui/tools/frmTable.h"
 
 #include <QAction>
@@ -42,6 +44,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -433,6 +436,29 @@ void frmMain::mnuEditPaste_Click()
 void frmMain::mnuSearch_Click()
 {
     tools::SearchCommand(*this);
+}
+
+void frmMain::mnuSiteSearch_Click()
+{
+    const bool first = !m_site;
+    if (first) {
+        m_site = new frmSite(*this, this);
+        addDockWidget(Qt::BottomDockWidgetArea, m_site);
+        resizeDocks({m_site}, {std::max(m_site->minimumSizeHint().height(), height() / 3)},
+                    Qt::Vertical);
+    }
+    // The active page's folder, unless a search runs.
+    QWidget* text = documents::ActiveTextWidget(m_mdi);
+    for (QWidget* w = text; w; w = w->parentWidget()) {
+        if (auto* doc = qobject_cast<frmDocument*>(w)) {
+            m_site->aimAt(&doc->page());
+            break;
+        }
+    }
+    m_site->show();
+    m_site->raise();
+    m_site->txtFind->setFocus(Qt::OtherFocusReason);
+    m_site->txtFind->selectAll();
 }
 
 void frmMain::table_Click()

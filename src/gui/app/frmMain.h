@@ -10,6 +10,7 @@
 struct Command;
 class LivePreview;
 class frmCheck;
+class frmSite;
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
@@ -59,6 +60,7 @@ public slots:
     void mnuEditCopy_Click();
     void mnuEditPaste_Click();
     void mnuSearch_Click();
+    void mnuSiteSearch_Click();
     void table_Click();
     void excel_Click();
     void mnuViewToolbar_Click();
@@ -111,5 +113,6 @@ private:
     bool m_shownOnce = false;
     LivePreview* m_livePreview = nullptr; // made at the first live preview
     frmCheck* m_check = nullptr;          // made at the first check
+    frmSite* m_site = nullptr;            // made at the first site search
     bool m_tagColor = false;              // the document views colour their markup
 };
