@@ -79,6 +79,8 @@ private slots:
     void screenReaderUnitsAtEveryOffset();
     void screenReaderCharacterBoxes_data();
     void screenReaderCharacterBoxes();
+    void screenReaderCountsCharacters_data();
+    void screenReaderCountsCharacters();
     void screenShowsWhatTheDocumentHolds_data();
     void screenShowsWhatTheDocumentHolds();
 };
@@ -1313,6 +1315,66 @@ void TestDocument::screenReaderCharacterBoxes()
                         .arg(b.right())));
         }
     }
+}
+
+void TestDocument::screenReaderCountsCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    const char32_t kanji = 0x20BB7; // 𠮷, outside the BMP: two UTF-16 units
+    const QString pair = QString::fromUcs4(&kanji, 1);
+    QTest::newRow("a pair inside a row") << QStringLiteral("a") + pair + QStringLiteral("b");
+    QTest::newRow("pairs on both sides of a line break")
+        << pair + QStringLiteral("\r\n") + pair + QStringLiteral("野");
+    QTest::newRow("a page's row") << QStringLiteral("<P>") + pair +
+                                         QStringLiteral("野家の牛丼</P>\r\nabc");
+}
+
+// AT-SPI counts characters, the document UTF-16 units: every offset a screen reader gives or
+// gets counts a character outside the BMP as one, as the text it reads does.
+void TestDocument::screenReaderCountsCharacters()
+{
+    QFETCH(QString, text);
+    MainFixture f;
+    DocumentTextEdit* edit = shownDocument(f, text)->txtText;
+    QAccessibleTextInterface* t = QAccessible::queryAccessibleInterface(edit)->textInterface();
+    const QList<uint> ucs4 = edit->accessibleText().toUcs4();
+    const QList<char32_t> chars(ucs4.begin(), ucs4.end());
+    const auto slice = [&](int from, int to) {
+        return QString::fromUcs4(chars.constData() + from, to - from);
+    };
+    QCOMPARE(t->characterCount(), int(chars.size()));
+    QCOMPARE(t->text(0, t->characterCount()), slice(0, int(chars.size())));
+    int position = 0; // the document's position of offset o
+    for (int o = 0; o < int(chars.size()); ++o) {
+        const QByteArray where = "at " + QByteArray::number(o);
+        int start = -1;
+        int end = -1;
+        QVERIFY2(t->textAtOffset(o, QAccessible::CharBoundary, &start, &end) == slice(o, o + 1),
+                 where);
+        QVERIFY2(start == o && end == o + 1, where);
+        const QString word = t->textAtOffset(o, QAccessible::WordBoundary, &start, &end);
+        QVERIFY2(start <= o && o < end && word == slice(start, end), where);
+        t->setCursorPosition(o);
+        QVERIFY2(edit->textCursor().position() == position && t->cursorPosition() == o, where);
+        t->setSelection(0, o, o + 1);
+        const QTextCursor c = edit->textCursor();
+        QVERIFY2(edit->accessibleText(c.selectionStart(), c.selectionEnd()) == slice(o, o + 1),
+                 where);
+        t->selection(0, &start, &end);
+        QVERIFY2(start == o && end == o + 1, where);
+        const QRect box = t->characterRect(o);
+        const QRect r = edit->positionRect(position);
+        QVERIFY2(box == QRect(edit->viewport()->mapToGlobal(r.topLeft()), r.size()), where);
+        QVERIFY2(t->offsetAtPoint(box.topLeft() + QPoint(box.width() / 4, box.height() / 2)) == o,
+                 where);
+        position += chars[o] > 0xFFFF ? 2 : 1;
+    }
+    // An edit by offsets replaces the character, not half of it.
+    const int last = int(chars.size()) - 1;
+    QAccessibleEditableTextInterface* e =
+        QAccessible::queryAccessibleInterface(edit)->editableTextInterface();
+    e->replaceText(last, last + 1, QStringLiteral("x"));
+    QCOMPARE(edit->accessibleText(), slice(0, last) + QStringLiteral("x"));
 }
 
 namespace

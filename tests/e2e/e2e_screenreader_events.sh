@@ -13,9 +13,10 @@ e2e_start_display
 e2e_start_atspi
 
 # 40 short rows (18 characters with the line break), then one long row without a line break:
-# enough to scroll the view down and sideways.
+# enough to scroll the view down and sideways. 𠮷 lies outside the BMP: one character to the
+# reader, two UTF-16 units in the document.
 page="$e2e_work/page.htm"
-long=$(printf 'かな漢字%.0s' $(seq 60))
+long=$(printf 'か𠮷漢字%.0s' $(seq 60))
 {
     for i in $(seq -w 1 40); do printf '<P>%s行目はかなです。</P>\r\n' "$i"; done
     printf '<P>%s</P>' "$long"

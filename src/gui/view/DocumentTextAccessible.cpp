@@ -71,8 +71,8 @@ void DocumentTextAccessible::selection(int selectionIndex, int* startOffset, int
 {
     const QTextCursor c = edit()->textCursor();
     const bool any = selectionIndex == 0 && c.hasSelection();
-    *startOffset = any ? c.selectionStart() : 0;
-    *endOffset = any ? c.selectionEnd() : 0;
+    *startOffset = any ? edit()->readerOffset(c.selectionStart()) : 0;
+    *endOffset = any ? edit()->readerOffset(c.selectionEnd()) : 0;
 }
 
 int DocumentTextAccessible::selectionCount() const
@@ -98,48 +98,56 @@ void DocumentTextAccessible::setSelection(int selectionIndex, int startOffset, i
 {
     if (selectionIndex != 0)
         return;
-    const int n = characterCount();
     QTextCursor c = edit()->textCursor();
-    c.setPosition(std::clamp(startOffset, 0, n));
-    c.setPosition(std::clamp(endOffset, 0, n), QTextCursor::KeepAnchor);
+    c.setPosition(position(startOffset));
+    c.setPosition(position(endOffset), QTextCursor::KeepAnchor);
     edit()->setTextCursor(c);
 }
 
 int DocumentTextAccessible::cursorPosition() const
 {
-    return edit()->textCursor().position();
+    return edit()->readerOffset(edit()->textCursor().position());
 }
 
-void DocumentTextAccessible::setCursorPosition(int position)
+void DocumentTextAccessible::setCursorPosition(int offset)
 {
     QTextCursor c = edit()->textCursor();
-    c.setPosition(std::clamp(position, 0, characterCount()));
+    c.setPosition(position(offset));
     edit()->setTextCursor(c);
 }
 
 QString DocumentTextAccessible::text(int startOffset, int endOffset) const
 {
-    const int n = characterCount();
-    const int from = std::clamp(startOffset, 0, n);
-    const int to = std::clamp(endOffset, from, n);
-    return edit()->accessibleText(from, to);
+    const int from = position(startOffset);
+    return edit()->accessibleText(from, std::max(from, position(endOffset)));
 }
 
 int DocumentTextAccessible::characterCount() const
 {
+    return edit()->readerOffset(positions());
+}
+
+int DocumentTextAccessible::positions() const
+{
     return edit()->document()->characterCount() - 1;
+}
+
+int DocumentTextAccessible::position(int offset) const
+{
+    return std::clamp(edit()->documentPosition(offset), 0, positions());
 }
 
 QRect DocumentTextAccessible::characterRect(int offset) const
 {
-    const QRect r = edit()->positionRect(std::clamp(offset, 0, characterCount()));
+    const QRect r = edit()->positionRect(position(offset));
     return QRect(edit()->viewport()->mapToGlobal(r.topLeft()), r.size());
 }
 
 int DocumentTextAccessible::offsetAtPoint(const QPoint& point) const
 {
     const QPoint at = edit()->viewport()->mapFromGlobal(point);
-    return edit()->viewport()->rect().contains(at) ? edit()->positionAt(at) : -1;
+    return edit()->viewport()->rect().contains(at) ? edit()->readerOffset(edit()->positionAt(at))
+                                                   : -1;
 }
 
 void DocumentTextAccessible::scrollToSubstring(int startIndex, int endIndex)
@@ -165,7 +173,7 @@ QString DocumentTextAccessible::attributes(int offset, int* startOffset, int* en
 std::pair<int, int> DocumentTextAccessible::unitAt(int offset,
                                                    QAccessible::TextBoundaryType type) const
 {
-    const int n = characterCount();
+    const int n = positions();
     if (type == QAccessible::NoBoundary)
         return {0, n};
     const QTextDocument* doc = edit()->document();
@@ -209,20 +217,21 @@ std::pair<int, int> DocumentTextAccessible::unitAt(int offset,
 QString DocumentTextAccessible::unitText(int offset, QAccessible::TextBoundaryType type, int step,
                                          int* startOffset, int* endOffset) const
 {
-    const int n = characterCount();
-    offset = offset == -1 ? n : offset;
-    if (offset < 0 || offset > n) {
+    const int count = characterCount();
+    offset = offset == -1 ? count : offset;
+    if (offset < 0 || offset > count) {
         *startOffset = *endOffset = -1;
         return {};
     }
-    auto [start, end] = unitAt(offset, type);
+    const int n = positions();
+    auto [start, end] = unitAt(position(offset), type);
     if (step < 0)
         std::tie(start, end) = start > 0 ? unitAt(start - 1, type) : std::pair(0, 0);
     else if (step > 0)
         std::tie(start, end) = end < n ? unitAt(end, type) : std::pair(n, n);
-    *startOffset = start;
-    *endOffset = end;
-    return text(start, end);
+    *startOffset = edit()->readerOffset(start);
+    *endOffset = edit()->readerOffset(end);
+    return edit()->accessibleText(start, end);
 }
 
 QString DocumentTextAccessible::textBeforeOffset(int offset,
@@ -258,10 +267,9 @@ void DocumentTextAccessible::insertText(int offset, const QString& text)
 void DocumentTextAccessible::replaceText(int startOffset, int endOffset, const QString& text)
 {
     // One undoable edit, as the user's own typing; the caret ends after the new text.
-    const int n = characterCount();
     QTextCursor c(edit()->document());
-    c.setPosition(std::clamp(startOffset, 0, n));
-    c.setPosition(std::clamp(endOffset, 0, n), QTextCursor::KeepAnchor);
+    c.setPosition(position(startOffset));
+    c.setPosition(position(endOffset), QTextCursor::KeepAnchor);
     c.insertText(text);
     edit()->setTextCursor(c);
 }

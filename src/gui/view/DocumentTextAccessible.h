@@ -7,7 +7,8 @@
 class DocumentTextEdit;
 
 // What a screen reader sees of a document view: an editable, multi-line text whose offsets
-// are the document's positions (a line break is one character, "\n").
+// count characters as AT-SPI does (a line break is one, "\n"; so is a surrogate pair, two
+// positions in the document).
 class DocumentTextAccessible : public QAccessibleWidget,
                                public QAccessibleTextInterface,
                                public QAccessibleEditableTextInterface
@@ -49,6 +50,9 @@ public:
 
 private:
     DocumentTextEdit* edit() const;
+    // The document's positions, and the position of a reader's offset, within them.
+    int positions() const;
+    int position(int offset) const;
     // [start, end) of the unit of a kind at offset (0 to the character count).
     std::pair<int, int> unitAt(int offset, QAccessible::TextBoundaryType type) const;
     QString unitText(int offset, QAccessible::TextBoundaryType type, int step, int* startOffset,

@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -383,6 +384,31 @@ QString DocumentTextEdit::accessibleText(int from, int to) const
     return withPlainLineEnds(text);
 }
 
+// From the copy the screen reader hears, which follows every change.
+int DocumentTextEdit::readerOffset(int position) const
+{
+    const QStringView text =
+        QStringView(m_accessibleCopy).first(std::clamp(position, 0, int(m_accessibleCopy.size())));
+    return position -
+           int(std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); }));
+}
+
+int DocumentTextEdit::documentPosition(int offset) const
+{
+    if (offset < 0)
+        return offset;
+    const QString& text = m_accessibleCopy;
+    int position = 0;
+    int k = 0;
+    for (; k < offset && position < text.size(); ++k)
+        position += text[position].isHighSurrogate() && position + 1 < text.size() &&
+                            text[position + 1].isLowSurrogate()
+                        ? 2
+                        : 1;
+    // Past the end as far as asked: callers clamp.
+    return position + (offset - k);
+}
+
 void DocumentTextEdit::tellAccessibility(int from, int charsRemoved, int charsAdded)
 {
     // The document keeps no removed text: the view keeps a copy from the start, so a screen
@@ -404,13 +430,19 @@ void DocumentTextEdit::tellAccessibility(int from, int charsRemoved, int charsAd
     qsizetype same = 0;
     while (same < removed.size() && same < inserted.size() && removed[same] == inserted[same])
         ++same;
+    if (same > 0 && removed[same - 1].isHighSurrogate()) // never half a character
+        --same;
     removed.remove(0, same);
     inserted.remove(0, same);
-    while (!removed.isEmpty() && !inserted.isEmpty() && removed.back() == inserted.back()) {
-        removed.chop(1);
-        inserted.chop(1);
-    }
-    const int at = from + int(same);
+    qsizetype tail = 0;
+    while (tail < removed.size() && tail < inserted.size() &&
+           removed[removed.size() - 1 - tail] == inserted[inserted.size() - 1 - tail])
+        ++tail;
+    if (tail > 0 && removed[removed.size() - tail].isLowSurrogate())
+        --tail;
+    removed.chop(tail);
+    inserted.chop(tail);
+    const int at = readerOffset(from + int(same));
     if (removed.isEmpty() && inserted.isEmpty())
         return;
     if (removed.isEmpty()) {
@@ -488,12 +520,12 @@ void DocumentTextEdit::announceCursor()
     if (!QAccessible::isActive())
         return;
     if (moved) {
-        QAccessibleTextCursorEvent event(this, caret);
+        QAccessibleTextCursorEvent event(this, readerOffset(caret));
         QAccessible::updateAccessibility(&event);
     }
     if (selected) {
-        QAccessibleTextSelectionEvent event(this, m_cursor.selectionStart(),
-                                            m_cursor.selectionEnd());
+        QAccessibleTextSelectionEvent event(this, readerOffset(m_cursor.selectionStart()),
+                                            readerOffset(m_cursor.selectionEnd()));
         QAccessible::updateAccessibility(&event);
     }
 }

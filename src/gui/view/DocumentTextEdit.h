@@ -55,6 +55,10 @@ public:
     int positionAt(const QPoint& viewportPoint) const;
     // The text of positions [from, to) (to the end when -1) with "\n" for every line break.
     QString accessibleText(int from = 0, int to = -1) const;
+    // A screen reader counts characters (a surrogate pair is one), the document UTF-16 units:
+    // the offset it reads for a document position, and the position of an offset it gives.
+    int readerOffset(int position) const;
+    int documentPosition(int offset) const;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
