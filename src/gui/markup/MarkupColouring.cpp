@@ -49,7 +49,7 @@ MarkupColouring::MarkupColouring(DocumentTextEdit* view)
     : QObject(view->document()), m_view(view), m_doc(view->document())
 {
     for (int k = 1; k < MarkupKindCount; ++k)
-        m_formats[size_t(k)].setForeground(MarkupColour(MarkupKind(k)));
+        m_colours[size_t(k)] = MarkupColour(MarkupKind(k));
     reset();
     connect(m_doc, &QTextDocument::contentsChange, this, &MarkupColouring::contentsChange);
     m_view->setColouring(this);
@@ -138,13 +138,12 @@ QList<MarkupRun> MarkupColouring::runs(const QTextBlock& block, int from, int le
     return out;
 }
 
-QList<QTextLayout::FormatRange> MarkupColouring::formats(const QTextBlock& block, int from,
-                                                         int length)
+QList<TextColouring::Run> MarkupColouring::colours(const QTextBlock& block, int from, int length)
 {
-    QList<QTextLayout::FormatRange> out;
+    QList<Run> out;
     for (const MarkupRun& r : runs(block, from, length)) {
         if (r.kind != MarkupKind::Text)
-            out.append({r.start, r.length, m_formats[size_t(r.kind)]});
+            out.append({r.start, r.length, m_colours[size_t(r.kind)]});
     }
     return out;
 }

@@ -6,7 +6,6 @@
 
 #include <QColor>
 #include <QObject>
-#include <QTextCharFormat>
 #include <array>
 #include <vector>
 
@@ -31,7 +30,7 @@ public:
     explicit MarkupColouring(DocumentTextEdit* view);
     ~MarkupColouring() override;
 
-    QList<QTextLayout::FormatRange> formats(const QTextBlock& block, int from, int length) override;
+    QList<Run> colours(const QTextBlock& block, int from, int length) override;
 
     // The runs of [from, from + length) of a block, starts relative to from.
     QList<MarkupRun> runs(const QTextBlock& block, int from, int length);
@@ -64,7 +63,7 @@ private:
     int m_frontier = 0;
     int m_cachedLine = -1;
     QString m_cachedText;
-    std::array<QTextCharFormat, MarkupKindCount> m_formats;
+    std::array<QColor, MarkupKindCount> m_colours;
 };
 
 // Turns the colouring of a window's document views on or off.

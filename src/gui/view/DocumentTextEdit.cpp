@@ -607,7 +607,7 @@ void DocumentTextEdit::setColouring(TextColouring* colouring)
 
 void DocumentTextEdit::coloursChanged(int from, int to)
 {
-    // Rows are laid out at each paint: repainting those rows is all there is to do.
+    // Rows take their colours at each paint: repainting those rows is all there is to do.
     if (from < to)
         updateRows(rowOfPosition(from), rowOfPosition(to - 1));
 }

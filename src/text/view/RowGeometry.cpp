@@ -18,7 +18,9 @@ constexpr char16_t LineSeparator = 0x2028;
 constexpr int WholeRowLimit = 400;
 // A long row's pieces are at least this long.
 constexpr int PieceStep = 64;
-constexpr size_t ShapedKept = 16;
+// Every row a tall window shows, with room for the pieces of long rows and for text measured
+// on its own: a row painted again, or measured after an edit, is not shaped again.
+constexpr size_t ShapedKept = 160;
 constexpr size_t PiecesKept = 4;
 
 // How many characters a and b have in common at their beginnings (ends), at most limit:
@@ -73,7 +75,8 @@ struct RowGeometry::Shaped {
     QString text;
     qreal phase = 0;
     QTextLayout layout;
-    std::vector<qreal> carets; // x of each cursor position, NAN inside a cluster; on demand
+    std::vector<qreal> carets;  // x of each cursor position, NAN inside a cluster; on demand
+    std::shared_ptr<void> kept; // what the painter made of the layout
 };
 
 namespace
@@ -426,6 +429,24 @@ RowGeometry::Span RowGeometry::span(const Row& r, qreal left, qreal right) const
     const size_t a = pieceAtX(left);
     const size_t b = pieceAtX(right);
     return {r.start + p->starts[a], r.start + p->end(b), p->xs[a]};
+}
+
+void RowGeometry::forEachShape(const Row& r, const Span& span,
+                               const std::function<void(const Shape&)>& fn) const
+{
+    if (r.end - r.start <= WholeRowLimit) {
+        Shaped& s = shaped(r.text.mid(r.start, r.end - r.start), 0);
+        fn({s.layout, r.start, r.end, 0, s.kept});
+        return;
+    }
+    const auto p = piecesFor(r);
+    for (size_t k = p->pieceAt(span.from - r.start); k < p->starts.size(); ++k) {
+        const int from = r.start + p->starts[k];
+        if (from >= span.to)
+            break;
+        Shaped& s = shaped(p->text.mid(p->starts[k], p->end(k) - p->starts[k]), p->xs[k]);
+        fn({s.layout, from, r.start + p->end(k), p->xs[k], s.kept});
+    }
 }
 
 int RowGeometry::blockWidth(const QTextBlock& block) const

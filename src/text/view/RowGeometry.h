@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -54,6 +55,19 @@ public:
         qreal x = 0;
     };
     Span span(const Row& r, qreal left, qreal right) const;
+    // The layouts the row's characters [span.from, span.to) are shaped in, in order: each
+    // without formats, the characters [from, to) of the block, x from the row's start. They
+    // are the ones measured, kept between calls; fn may not keep a layout past its call, but
+    // may keep what it made of it in kept, which lives as long as the layout.
+    struct Shape {
+        const QTextLayout& layout;
+        int from;
+        int to;
+        qreal x;
+        std::shared_ptr<void>& kept;
+    };
+    void forEachShape(const Row& r, const Span& span,
+                      const std::function<void(const Shape&)>& fn) const;
     // Text options for text that starts x from its row's start: tabs stop where the whole
     // row has them.
     QTextOption option(qreal x, int length) const;

@@ -33,8 +33,10 @@ struct RowLook {
     TextColouring* colouring = nullptr; // none: all in the text colour
 };
 
-// Paints one row of a document, without a widget: lays out only the part of a long row that is
-// exposed, where RowGeometry says it stands, so that it looks as the whole row laid out at once.
+// Paints one row of a document, without a widget: only the part of a long row that is exposed,
+// where RowGeometry says it stands, so that it looks as the whole row laid out at once. The
+// glyphs are those RowGeometry shaped and keeps; a row with a selection or a composition in it
+// is laid out anew with them as formats.
 class RowPainter
 {
 public:
@@ -45,5 +47,8 @@ public:
                        const QRect& exposed, const RowLook& look) const;
 
 private:
+    void paintLaidOut(QPainter& painter, const RowGeometry::Row& r, const RowGeometry::Span& span,
+                      qreal x, int top, const QRect& exposed, const RowLook& look) const;
+
     const RowGeometry& m_geometry;
 };
