@@ -3,13 +3,22 @@
 # Types a small page into the real program with View > 入力補完 on: "</" is followed by the
 # open element's name, the list of names shows in a window of its own over the main window
 # without taking the keyboard, Tab takes a name and then a value, and the saved page holds
-# exactly what was typed and completed. The next start keeps the option on.
+# exactly what was typed and completed; a screen reader reads the list through AT-SPI. The
+# next start keeps the option on.
 # Usage: e2e_completion.sh PROGRAM
 set -uo pipefail
+if [ -z "${E2E_PRIVATE_BUS:-}" ]; then
+    E2E_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
 E2E_PROGRAM=$1
-. "$(dirname "$0")/lib.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
 
 e2e_start_display
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$e2e_work/atspi.log" 2>&1 &
+bus_pid=$!
+trap 'kill "$bus_pid" 2>/dev/null; e2e_cleanup' EXIT
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 page="$e2e_work/page.htm"
 printf '<HTML>\r\n<BODY>\r\n' >"$page"
 
@@ -25,6 +34,11 @@ list_shown() {
     return 1
 }
 list_gone() { ! list_shown; }
+# What AT-SPI gives of the showing lists is exactly $1.
+reader_hears() {
+    /usr/bin/python3 "$here/atspi_list.py" "$app_pid" >"$e2e_work/lists.json" 2>/dev/null
+    [ "$(cat "$e2e_work/lists.json")" = "$1" ]
+}
 inside_main() {
     local lx ly lw lh mx my mw mh
     read -r lx ly lw lh < <(e2e_client_of "$list")
@@ -43,6 +57,8 @@ e2e_until list_shown || fail "no list of names after <TA"
 inside_main || fail "the list is not over the text: $(e2e_client_of "$list")"
 e2e_has_focus "$main" || fail "the list took the focus"
 e2e_keyboard_free || fail "the list grabbed the keyboard"
+heard='{"name": "入力補完", "role": "list", "items": ["TABLE"], "selected": ["TABLE"]}'
+e2e_until reader_hears "$heard" || fail "a screen reader reads of the list: $(cat "$e2e_work/lists.json")"
 e2e_key Tab
 e2e_type '><TR><TD>x</'
 e2e_type '</'
