@@ -9,6 +9,8 @@ import sys
 
 import pyatspi
 
+from atspi_area import application
+
 
 def lists(acc, depth=0):
     if acc is None or depth > 40:
@@ -23,24 +25,18 @@ def lists(acc, depth=0):
 
 
 def main():
-    pid = int(sys.argv[1])
-    for app in pyatspi.Registry.getDesktop(0):
-        try:
-            if app is None or app.get_process_id() != pid:
-                continue
-        except Exception:
+    app = application(int(sys.argv[1]))
+    for found in lists(app) if app is not None else []:
+        if not found.getState().contains(pyatspi.STATE_SHOWING):
             continue
-        for found in lists(app):
-            if not found.getState().contains(pyatspi.STATE_SHOWING):
-                continue
-            items = [found.getChildAtIndex(i) for i in range(found.childCount)]
-            print(json.dumps({
-                "name": found.name,
-                "role": found.getRoleName(),
-                "items": [item.name for item in items],
-                "selected": [item.name for item in items
-                             if item.getState().contains(pyatspi.STATE_SELECTED)],
-            }, ensure_ascii=False))
+        items = [found.getChildAtIndex(i) for i in range(found.childCount)]
+        print(json.dumps({
+            "name": found.name,
+            "role": found.getRoleName(),
+            "items": [item.name for item in items],
+            "selected": [item.name for item in items
+                         if item.getState().contains(pyatspi.STATE_SELECTED)],
+        }, ensure_ascii=False))
 
 
 main()

@@ -7,18 +7,12 @@
 # next start keeps the option on.
 # Usage: e2e_completion.sh PROGRAM
 set -uo pipefail
-if [ -z "${E2E_PRIVATE_BUS:-}" ]; then
-    E2E_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
 E2E_PROGRAM=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
 e2e_start_display
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$e2e_work/atspi.log" 2>&1 &
-bus_pid=$!
-trap 'kill "$bus_pid" 2>/dev/null; e2e_cleanup' EXIT
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+e2e_start_atspi
 page="$e2e_work/page.htm"
 printf '<HTML>\r\n<BODY>\r\n' >"$page"
 
