@@ -236,7 +236,9 @@ void MarkupCompleter::place()
     if (m_model->rowCount() > ListRows)
         width += m_list->verticalScrollBar()->sizeHint().width();
     const int height = rows * m_list->sizeHintForRow(0) + frame;
-    const QRect caret = m_view->cursorRect();
+    // Under the start of what is typed of the name, so the names line up with it.
+    const int start = m_view->textCursor().position() - int(m_context.prefix.size());
+    const QRect caret = m_view->positionRect(start).united(m_view->cursorRect());
     QPoint at = m_view->viewport()->mapToGlobal(caret.bottomLeft() + QPoint(0, 2));
     const QRect screen = m_view->screen()->availableGeometry();
     if (at.y() + height > screen.bottom())
