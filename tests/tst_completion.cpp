@@ -302,7 +302,10 @@ void TestCompletion::compositionCompletesNothing()
     markup::MarkupCompleter* completer = completerOf(edit);
     QTest::keyClicks(edit, QStringLiteral("<t"));
     QVERIFY(completer->list()->isVisible());
-    // A composition closes the list; its keys reach the input method, not the list.
+    // An empty event from the input method leaves it; a composition closes it.
+    QInputMethodEvent nothing;
+    QApplication::sendEvent(edit, &nothing);
+    QVERIFY(completer->list()->isVisible());
     QInputMethodEvent compose(QStringLiteral("た"), {});
     QApplication::sendEvent(edit, &compose);
     QVERIFY(!completer->list()->isVisible());

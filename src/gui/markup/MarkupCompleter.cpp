@@ -120,8 +120,12 @@ bool MarkupCompleter::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::InputMethod:
         if (watched == m_view) {
-            m_composing = !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
-            hide();
+            // An input method may send empty events between keys: only what composes or
+            // commits closes the list.
+            const auto* input = static_cast<QInputMethodEvent*>(event);
+            m_composing = !input->preeditString().isEmpty();
+            if (m_composing || !input->commitString().isEmpty())
+                hide();
         }
         break;
     case QEvent::FocusOut:
@@ -141,6 +145,8 @@ bool MarkupCompleter::listKey(QKeyEvent* key)
     if (key->modifiers() & ~(Qt::KeypadModifier))
         return false;
     const int rows = m_model->rowCount();
+    if (rows == 0)
+        return false;
     int row = m_list->currentIndex().row();
     switch (key->key()) {
     case Qt::Key_Escape:
