@@ -440,10 +440,11 @@ CompletionContext CompletionAt(QStringView text, TokenizerState state)
         --value;
     if (place == TokenizerPlace::QuotedValue && value < text.size())
         out.quote = text[value++];
+    if (AttributeValues(out.element, out.attribute).isEmpty())
+        return {}; // a value of its own: a name, a link, a colour
+    out.kind = CompletionKind::Value;
     out.prefix = text.mid(value).toString();
     out.given.removeLast();
-    if (!AttributeValues(out.element, out.attribute).isEmpty())
-        out.kind = CompletionKind::Value;
     return out;
 }
 
