@@ -120,6 +120,12 @@ void TestMarkupCompletion::endTagCloses_data()
                                                       << "SPAN>";
     QTest::newRow("Japanese text") << "<P>みどり町は<B>豊かな自然</"
                                    << "B>";
+    // Only ASCII letters change case, as a browser folds names: a byte the page kept as a lone
+    // surrogate, and a full-width letter, stay what they were.
+    const QString kept = QString(QChar(0xDCF3)) + QStringLiteral("ｂ");
+    QTest::newRow("other characters of a name kept")
+        << QStringLiteral("<P><B><x") + kept + QStringLiteral(">a</")
+        << QStringLiteral("X") + kept + u'>';
 }
 
 void TestMarkupCompletion::endTagCloses()

@@ -17,6 +17,25 @@ bool isAsciiLetter(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
+// As a browser folds tag and attribute names: ASCII letters only, so that no other character
+// of the page (a byte kept as it was, a full-width letter) is changed.
+QString asciiCase(QStringView name, bool upper)
+{
+    QString out = name.toString();
+    for (QChar& c : out) {
+        if (upper && c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+        else if (!upper && c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    return out;
+}
+
+QString asciiLower(QStringView name)
+{
+    return asciiCase(name, false);
+}
+
 bool endsName(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'/' ||
@@ -125,7 +144,7 @@ public:
 
     void start(const QString& written, bool selfClosing)
     {
-        const QString n = written.toLower();
+        const QString n = asciiLower(written);
         if (oneOf(n, {"html", "head", "body"}) && find(n) >= 0)
             return;
         if (n == u"form" && find(n) >= 0)
@@ -189,7 +208,7 @@ public:
 
     void end(const QString& written)
     {
-        const QString n = written.toLower();
+        const QString n = asciiLower(written);
         if (IsVoidElement(n) || oneOf(n, {"html", "body", "head"}))
             return;
         int at = -1;
@@ -357,7 +376,7 @@ NameCase CaseOfTags(QStringView text, NameCase fallback)
 
 QString InCase(const QString& name, NameCase nameCase)
 {
-    return nameCase == NameCase::Upper ? name.toUpper() : name.toLower();
+    return asciiCase(name, nameCase == NameCase::Upper);
 }
 
 QStringList OpenElements(QStringView text)
@@ -384,7 +403,7 @@ QString EndTagCompletion(QStringView text)
         return {};
     const Open& inner = open.last();
     const NameCase own =
-        inner.written == inner.written.toUpper() ? NameCase::Upper : NameCase::Lower;
+        inner.written == asciiCase(inner.written, true) ? NameCase::Upper : NameCase::Lower;
     return InCase(inner.name, CaseOfTags(before, own)) + u'>';
 }
 
@@ -412,7 +431,7 @@ CompletionContext CompletionAt(QStringView text, TokenizerState state)
         out.prefix = name;
         return out;
     }
-    out.element = name.toLower();
+    out.element = asciiLower(name);
     // The attributes of the tag, the last one being typed or given its value.
     QList<MarkupRun> names;
     for (const MarkupRun& r : runs) {
@@ -423,7 +442,7 @@ CompletionContext CompletionAt(QStringView text, TokenizerState state)
                             names.last().start + names.last().length == text.size();
     for (qsizetype k = 0; k < names.size(); ++k) {
         if (k + 1 < names.size() || !typingName)
-            out.given.append(text.mid(names[k].start, names[k].length).toString().toLower());
+            out.given.append(asciiLower(text.mid(names[k].start, names[k].length)));
     }
     if (place == TokenizerPlace::AttributeName) {
         out.kind = CompletionKind::Attribute;
@@ -433,7 +452,7 @@ CompletionContext CompletionAt(QStringView text, TokenizerState state)
     }
     if (names.isEmpty())
         return out;
-    out.attribute = text.mid(names.last().start, names.last().length).toString().toLower();
+    out.attribute = asciiLower(text.mid(names.last().start, names.last().length));
     qsizetype value = text.size();
     while (value > 0 && (kinds[size_t(value - 1)] == MarkupKind::AttributeValue ||
                          kinds[size_t(value - 1)] == MarkupKind::Reference))
@@ -493,7 +512,7 @@ CompletionEdit CompletionInsertion(const CompletionContext& context, const QStri
         out.replace = int(typed);
         out.text = candidate;
     }
-    if (context.kind == CompletionKind::Attribute && !IsBooleanAttribute(candidate.toLower()))
+    if (context.kind == CompletionKind::Attribute && !IsBooleanAttribute(asciiLower(candidate)))
         out.text += QStringLiteral("=\"");
     else if (context.kind == CompletionKind::Value && !context.quote.isNull() &&
              next != context.quote)
