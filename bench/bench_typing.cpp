@@ -3,8 +3,8 @@
 // (a minified page) against the same amount of text in short lines. Per key: the key event
 // and the repaint it causes; also the caret keys, Save-over (Ctrl+L) of the page, an idle
 // two seconds with the caret blinking, opening the page, and writing its recovery copy; each
-// without and with the markup in colour. With --preview, each page is also in a live preview
-// that headless Chromium (when on PATH) shows and polls.
+// without and with the markup in colour, and with typing help on. With --preview, each page
+// is also in a live preview that headless Chromium (when on PATH) shows and polls.
 #include "gui/app/LivePreview.h"
 #include "gui/app/frmMain.h"
 #include "gui/documents/FileCommands.h"
@@ -171,7 +171,7 @@ void run(frmMain& main, const QString& path, const char* name, const QString& pa
     const double idleCpu = cpuMs() - cpu0;
 
     const auto show = [name](const char* what, const Stats& s) {
-        std::printf("%-20s %-22s median %7.2f ms, 90th %7.2f ms\n", name, what, s.median, s.p90);
+        std::printf("%-24s %-22s median %7.2f ms, 90th %7.2f ms\n", name, what, s.median, s.p90);
     };
     show("open", stats(open));
     show("letter + repaint", stats(keys));
@@ -179,7 +179,7 @@ void run(frmMain& main, const QString& path, const char* name, const QString& pa
     show("Left/Right + repaint", stats(caret));
     show("Save-over", stats(save));
     show("recovery copy", stats(copy));
-    std::printf("%-20s %-22s %7.2f ms CPU in 2 s\n", name, "idle, caret blinking", idleCpu);
+    std::printf("%-24s %-22s %7.2f ms CPU in 2 s\n", name, "idle, caret blinking", idleCpu);
     if (browser.state() != QProcess::NotRunning) {
         browser.kill();
         browser.waitForFinished();
@@ -215,5 +215,11 @@ int main(int argc, char** argv)
     main.action(QStringLiteral("mnuViewTagColor"))->trigger();
     run(main, path, "one line, colours", oneLinePage());
     run(main, path, "short lines, colours", shortLinesPage());
+    // Colours off again and typing help on (View > 入力補完): the key path with the
+    // completer watching and the tokenizer's states kept without painting.
+    main.action(QStringLiteral("mnuViewTagColor"))->trigger();
+    main.action(QStringLiteral("mnuViewCompletion"))->trigger();
+    run(main, path, "one line, completion", oneLinePage());
+    run(main, path, "short lines, completion", shortLinesPage());
     return 0;
 }

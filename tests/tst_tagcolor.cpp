@@ -193,11 +193,14 @@ void TestTagColor::menuItemAfterTheViewItems()
     auto* view = qobject_cast<QMenu*>(f.main->action(QStringLiteral("mnuView"))->menu());
     QVERIFY(view);
     const QList<QAction*> items = view->actions();
-    QCOMPARE(items.last(), item);
-    QVERIFY(items.at(items.size() - 2)->isSeparator());
+    // Last but the typing help that follows it.
+    const qsizetype at = items.indexOf(item);
+    QCOMPARE(at, items.size() - 2);
+    QCOMPARE(items.last(), f.main->action(QStringLiteral("mnuViewCompletion")));
+    QVERIFY(items.at(at - 1)->isSeparator());
     // Below Browser preview and the live preview that follows it.
-    QCOMPARE(items.indexOf(f.main->action(QStringLiteral("mnuLivePreview"))), items.size() - 3);
-    QCOMPARE(items.indexOf(f.main->action(QStringLiteral("mnuBrowser"))), items.size() - 4);
+    QCOMPARE(items.indexOf(f.main->action(QStringLiteral("mnuLivePreview"))), at - 2);
+    QCOMPARE(items.indexOf(f.main->action(QStringLiteral("mnuBrowser"))), at - 3);
 }
 
 void TestTagColor::switchColoursEveryDocumentAndIsKept()

@@ -20,13 +20,19 @@ def _find(acc, depth=0):
     return None
 
 
-def text_area(pid):
-    """The text area of the program `pid`, or None while it is not there."""
+def application(pid):
+    """The application of the program `pid` as AT-SPI has it, or None while it is not there."""
     for app in pyatspi.Registry.getDesktop(0):
         try:
             if app is None or app.get_process_id() != pid:
                 continue
         except Exception:
             continue
-        return _find(app)
+        return app
     return None
+
+
+def text_area(pid):
+    """The text area of the program `pid`, or None while it is not there."""
+    app = application(pid)
+    return _find(app) if app is not None else None

@@ -72,14 +72,37 @@ void SaveWindowGeometry(const QString& appName, const QString& prefix, const Mai
     save("Height", g.height);
 }
 
+namespace
+{
+// A switch stored as "1" or "0"; anything else is off.
+bool loadSwitch(const QString& appName, const QString& key)
+{
+    return platform::GetSetting(appName, Section, key, QStringLiteral("0")).trimmed() ==
+           QLatin1String("1");
+}
+
+void saveSwitch(const QString& appName, const QString& key, bool on)
+{
+    platform::SaveSetting(appName, Section, key, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+} // namespace
+
 bool LoadTagColor(const QString& appName)
 {
-    return platform::GetSetting(appName, Section, QStringLiteral("TagColor"), QStringLiteral("0"))
-               .trimmed() == QLatin1String("1");
+    return loadSwitch(appName, QStringLiteral("TagColor"));
 }
 
 void SaveTagColor(const QString& appName, bool on)
 {
-    platform::SaveSetting(appName, Section, QStringLiteral("TagColor"),
-                          on ? QStringLiteral("1") : QStringLiteral("0"));
+    saveSwitch(appName, QStringLiteral("TagColor"), on);
+}
+
+bool LoadMarkupCompletion(const QString& appName)
+{
+    return loadSwitch(appName, QStringLiteral("Completion"));
+}
+
+void SaveMarkupCompletion(const QString& appName, bool on)
+{
+    saveSwitch(appName, QStringLiteral("Completion"), on);
 }

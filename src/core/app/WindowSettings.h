@@ -26,6 +26,10 @@ void SaveWindowGeometry(const QString& appName, const QString& prefix,
 // Whether the document views colour their markup; off when nothing is stored.
 bool LoadTagColor(const QString& appName);
 void SaveTagColor(const QString& appName, bool on);
+// Whether typing markup is helped (end tags closed, names completed); off when nothing is
+// stored.
+bool LoadMarkupCompletion(const QString& appName);
+void SaveMarkupCompletion(const QString& appName, bool on);
 
 // The text form of a stored value: "800", "-120", "12.5".
 QString SettingNumberText(double value);

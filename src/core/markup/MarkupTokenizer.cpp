@@ -542,32 +542,70 @@ TokenizerState Tokenize(QStringView line, int from, int to, TokenizerState st,
     return st;
 }
 
-QList<MarkupRun> TokenizeText(QStringView text)
+TokenizerState TokenizeText(QStringView text, TokenizerState st, QList<MarkupRun>* all)
 {
-    QList<MarkupRun> all;
-    TokenizerState st;
     qsizetype start = 0;
+    QList<MarkupRun> runs;
     for (;;) {
         qsizetype end = text.indexOf(u'\n', start);
         const bool last = end < 0;
         if (last)
             end = text.size();
         const QStringView line = text.mid(start, end - start);
-        QList<MarkupRun> runs;
-        st = Tokenize(line, 0, int(line.size()) + (last ? 0 : 1), st, &runs);
+        runs.clear();
+        st = Tokenize(line, 0, int(line.size()) + (last ? 0 : 1), st, all ? &runs : nullptr);
         for (MarkupRun run : runs) {
             run.start += int(start);
-            if (!all.isEmpty() && all.last().kind == run.kind &&
-                all.last().start + all.last().length == run.start)
-                all.last().length += run.length;
+            if (!all->isEmpty() && all->last().kind == run.kind &&
+                all->last().start + all->last().length == run.start)
+                all->last().length += run.length;
             else
-                all.append(run);
+                all->append(run);
         }
         if (last)
             break;
         start = end + 1;
     }
+    return st;
+}
+
+QList<MarkupRun> TokenizeText(QStringView text)
+{
+    QList<MarkupRun> all;
+    TokenizeText(text, {}, &all);
     return all;
+}
+
+TokenizerPlace PlaceOf(const TokenizerState& st)
+{
+    if (st.pending > 0)
+        return TokenizerPlace::Other;
+    switch (State(st.state)) {
+    case Data:
+        return TokenizerPlace::Text;
+    case RcData:
+    case RawTextState:
+    case ScriptData:
+    case ScriptEscaped:
+    case ScriptEscapedDash:
+    case ScriptEscapedDashDash:
+        return TokenizerPlace::RawText;
+    case TagName:
+        return TokenizerPlace::TagName;
+    case BeforeAttributeName:
+    case AttributeName:
+    case AfterAttributeName:
+        return TokenizerPlace::AttributeName;
+    case BeforeAttributeValue:
+        return TokenizerPlace::BeforeAttributeValue;
+    case AttributeValueDouble:
+    case AttributeValueSingle:
+        return TokenizerPlace::QuotedValue;
+    case AttributeValueUnquoted:
+        return TokenizerPlace::UnquotedValue;
+    default:
+        return TokenizerPlace::Other;
+    }
 }
 
 } // namespace markup

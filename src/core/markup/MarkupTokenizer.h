@@ -58,5 +58,21 @@ TokenizerState Tokenize(QStringView line, int from, int to, TokenizerState state
 // The runs of a whole text whose lines are split by '\n', from the start, positions in the
 // whole text. For tests and tools; the document view reads line by line.
 QList<MarkupRun> TokenizeText(QStringView text);
+// Reads such a text from state and returns the state at its end (appending its runs when
+// given, positions in the text).
+TokenizerState TokenizeText(QStringView text, TokenizerState state, QList<MarkupRun>* runs);
+
+// Where a state stands, as far as typing help needs to know.
+enum class TokenizerPlace : quint8 {
+    Text,                 // in text, where a tag may start
+    RawText,              // in the contents of <script>, <style>, <title>, ..., up to their end tag
+    TagName,              // in the name of a tag
+    AttributeName,        // before, in or after an attribute's name
+    BeforeAttributeValue, // after the "="
+    QuotedValue,          // in an attribute value in quotes
+    UnquotedValue,        //
+    Other,                // comments, declarations, references, the end of a tag
+};
+TokenizerPlace PlaceOf(const TokenizerState& state);
 
 } // namespace markup

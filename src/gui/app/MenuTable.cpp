@@ -48,6 +48,7 @@ std::span<const MenuEntry> MenuTable()
         {1, "mnuLivePreview", "ライブプレビュー(&P)", none, &F::mnuLivePreview_Click},
         {1, "mnuViewBar3", "-", none, nullptr},
         {1, "mnuViewTagColor", "タグに色を付ける(&H)", none, &F::mnuViewTagColor_Click, true},
+        {1, "mnuViewCompletion", "入力補完(&C)", none, &F::mnuViewCompletion_Click, true},
         {0, "mnuTAG", "タグ挿入", none, nullptr},
         {1, "TAGLink", "リンク", Qt::Key_F1, Tag("TAGLink")},
         {1, "TAGImage", "画像", Qt::Key_F2, Tag("TAGImage")},

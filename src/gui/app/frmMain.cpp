@@ -26,6 +26,7 @@
 #include "gui/frame/Module1.h"
 #include "gui/frame/ToolWindows.h"
 #include "gui/markup/MarkupColouring.h"
+#include "gui/markup/MarkupCompleter.h"
 #include "gui/markup/PageTemplates.h"
 #include "gui/markup/TagCommands.h"
 #include "gui/platform/Pictures.h"
@@ -117,6 +118,8 @@ void frmMain::attachFeatures()
             [this](QWidget* window) {
                 if (m_tagColor)
                     markup::ColourMarkup(window, true);
+                if (m_completion)
+                    markup::CompleteMarkup(window, true);
             });
 }
 
@@ -259,6 +262,8 @@ void frmMain::MDIForm_Load()
     applyFrameGeometry();
     m_tagColor = LoadTagColor(platform::AppTitle);
     action(QStringLiteral("mnuViewTagColor"))->setChecked(m_tagColor);
+    m_completion = LoadMarkupCompletion(platform::AppTitle);
+    action(QStringLiteral("mnuViewCompletion"))->setChecked(m_completion);
 
     // Made absolute first, so that the caption, CurrentPath and the preview name the file the
     // user meant, whatever folder the program's own is.
@@ -507,6 +512,14 @@ void frmMain::mnuViewTagColor_Click()
     action(QStringLiteral("mnuViewTagColor"))->setChecked(m_tagColor);
     markup::ColourMarkupInArea(m_mdi, m_tagColor);
     SaveTagColor(platform::AppTitle, m_tagColor);
+}
+
+void frmMain::mnuViewCompletion_Click()
+{
+    m_completion = !action(QStringLiteral("mnuViewCompletion"))->isChecked();
+    action(QStringLiteral("mnuViewCompletion"))->setChecked(m_completion);
+    markup::CompleteMarkupInArea(m_mdi, m_completion);
+    SaveMarkupCompletion(platform::AppTitle, m_completion);
 }
 
 void frmMain::run(const Command& command)

@@ -68,6 +68,7 @@ public slots:
     void mnuBrowser_Click();
     void mnuLivePreview_Click();
     void mnuViewTagColor_Click();
+    void mnuViewCompletion_Click();
     void frameC_Click();
     void frameR_Click();
     void color_Click();
@@ -115,4 +116,5 @@ private:
     frmCheck* m_check = nullptr;          // made at the first check
     frmSite* m_site = nullptr;            // made at the first site search
     bool m_tagColor = false;              // the document views colour their markup
+    bool m_completion = false;            // ... help typing it
 };

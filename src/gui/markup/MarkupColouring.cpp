@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/markup/MarkupColouring.h"
 
+#include "gui/markup/MarkupCompleter.h"
 #include "gui/view/DocumentTextEdit.h"
 
 #include <QMdiArea>
@@ -45,20 +46,66 @@ QColor MarkupColour(MarkupKind kind)
     return {};
 }
 
-MarkupColouring::MarkupColouring(DocumentTextEdit* view)
-    : QObject(view->document()), m_view(view), m_doc(view->document())
+MarkupColouring::MarkupColouring(DocumentTextEdit* view, bool paints)
+    : QObject(view->document()), m_view(view), m_doc(view->document()), m_paints(paints)
 {
     for (int k = 1; k < MarkupKindCount; ++k)
         m_colours[size_t(k)] = MarkupColour(MarkupKind(k));
     reset();
     connect(m_doc, &QTextDocument::contentsChange, this, &MarkupColouring::contentsChange);
-    m_view->setColouring(this);
+    if (m_paints)
+        m_view->setColouring(this);
 }
 
 MarkupColouring::~MarkupColouring()
 {
     // Deleted with the document, which the view deletes first, or on its own.
-    m_view->setColouring(nullptr);
+    if (m_paints)
+        m_view->setColouring(nullptr);
+}
+
+void MarkupColouring::setPaints(bool on)
+{
+    if (on == m_paints)
+        return;
+    m_paints = on;
+    m_view->setColouring(on ? this : nullptr);
+}
+
+MarkupColouring* MarkupColouring::of(DocumentTextEdit* view)
+{
+    auto* colouring =
+        view->document()->findChild<MarkupColouring*>(QString(), Qt::FindDirectChildrenOnly);
+    return colouring ? colouring : new MarkupColouring(view, false);
+}
+
+void MarkupColouring::coloursChanged(int from, int to)
+{
+    if (m_paints)
+        m_view->coloursChanged(from, to);
+}
+
+std::pair<int, TokenizerState> MarkupColouring::textStateBefore(int position)
+{
+    const QTextBlock block = m_doc->findBlock(position);
+    if (!block.isValid() || size_t(block.blockNumber()) >= m_lines.size())
+        return {0, {}};
+    int line = block.blockNumber();
+    int at = position - block.position();
+    reach(line, at);
+    // A tag seldom spans more lines than this.
+    constexpr int LinesBack = 32;
+    for (int back = 0;; ++back, --line) {
+        const std::vector<Mark>& marks = m_lines[size_t(line)].marks;
+        for (auto m = marks.rbegin(); m != marks.rend(); ++m) {
+            const TokenizerPlace place = PlaceOf(m->state);
+            if (m->at <= at && (place == TokenizerPlace::Text || place == TokenizerPlace::RawText))
+                return {m_doc->findBlockByNumber(line).position() + m->at, m->state};
+        }
+        if (back == LinesBack || line == 0)
+            return {m_doc->findBlockByNumber(line).position(), marks.front().state};
+        at = m_lines[size_t(line - 1)].length;
+    }
 }
 
 void MarkupColouring::reset()
@@ -172,7 +219,7 @@ void MarkupColouring::contentsChange(int position, int removed, int added)
         (b1Old == b0 && (end1Old < off0 || end1Old - off0 != removed))) {
         // Not a change this colouring can follow: read everything again.
         reset();
-        m_view->coloursChanged(0, m_doc->characterCount());
+        coloursChanged(0, m_doc->characterCount());
         return;
     }
     const int oldFrontier = m_frontier;
@@ -224,7 +271,7 @@ void MarkupColouring::contentsChange(int position, int removed, int added)
     const auto colourChangedUpTo = [&](int line, int at) {
         const int to = m_doc->findBlockByNumber(line).position() + at;
         if (line > b1 && to > changedFrom)
-            m_view->coloursChanged(changedFrom, to);
+            coloursChanged(changedFrom, to);
     };
     int budget = EditBudget;
     int line = b0;
@@ -322,6 +369,8 @@ void ColourMarkup(QWidget* window, bool on)
             view->document()->findChild<MarkupColouring*>(QString(), Qt::FindDirectChildrenOnly);
         if (on && !colouring)
             new MarkupColouring(view);
+        else if (colouring && (on || CompletesMarkup(view)))
+            colouring->setPaints(on); // the typing help reads its states
         else if (!on)
             delete colouring;
     }

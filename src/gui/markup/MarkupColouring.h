@@ -22,13 +22,24 @@ QColor MarkupColour(MarkupKind kind);
 
 // Colours the markup of one document view. It lives as long as the view's document (or until
 // it is deleted) and reads the text only where the view paints and, after an edit, from the
-// edit to where the tokenizer's state agrees with the one it kept before.
+// edit to where the tokenizer's state agrees with the one it kept before. The states it keeps
+// also serve typing help, which keeps them while the colours are off (paints false).
 class MarkupColouring : public QObject, public TextColouring
 {
     Q_OBJECT
 public:
-    explicit MarkupColouring(DocumentTextEdit* view);
+    explicit MarkupColouring(DocumentTextEdit* view, bool paints = true);
     ~MarkupColouring() override;
+
+    bool paints() const { return m_paints; }
+    void setPaints(bool on);
+    // The view's colouring of its document, made (not painting) if there is none yet.
+    static MarkupColouring* of(DocumentTextEdit* view);
+
+    // A position at or before position where the tokenizer reads text (outside tags and
+    // comments) and its state there, found among the states kept of the last few lines; else
+    // the start of the earliest of those lines.
+    std::pair<int, TokenizerState> textStateBefore(int position);
 
     QList<Run> colours(const QTextBlock& block, int from, int length) override;
 
@@ -48,6 +59,7 @@ private:
 
     void contentsChange(int position, int removed, int added);
     void reset();
+    void coloursChanged(int from, int to);
     const QString& textOf(int line);
     // Reads on from the frontier until the state at position at of line is kept.
     void reach(int line, int at);
@@ -58,6 +70,7 @@ private:
 
     DocumentTextEdit* m_view;
     QTextDocument* m_doc;
+    bool m_paints;
     std::vector<Line> m_lines;
     // Lines before it are read to their end; from it on only its marks are known.
     int m_frontier = 0;
