@@ -34,10 +34,23 @@ struct Stretch {
     friend bool operator==(const Stretch&, const Stretch&) = default;
 };
 
-// A layout's glyphs by colour, kept with it until its colours change.
+// A layout's glyphs by colour, kept with it until its colours change: one run for each colour
+// and font, as each run drawn costs as much again as its glyphs.
 struct Painted {
     std::vector<Stretch> stretches;
     std::vector<std::pair<QColor, QGlyphRun>> runs;
+
+    void add(const QColor& colour, const QGlyphRun& run)
+    {
+        for (auto& [c, kept] : runs) {
+            if (c == colour && kept.rawFont() == run.rawFont() && kept.flags() == run.flags()) {
+                kept.setGlyphIndexes(kept.glyphIndexes() + run.glyphIndexes());
+                kept.setPositions(kept.positions() + run.positions());
+                return;
+            }
+        }
+        runs.emplace_back(colour, run);
+    }
 };
 
 // Where each colour stands in a layout of the characters [from, from + n) of a block: runs, from
@@ -115,8 +128,8 @@ void RowPainter::paintTextLine(QPainter& painter, const RowGeometry::Row& r, qre
             painted = std::make_shared<Painted>();
             painted->stretches = std::move(wanted);
             for (const Stretch& t : painted->stretches) {
-                for (QGlyphRun& run : layout.glyphRuns(t.from, t.to - t.from))
-                    painted->runs.emplace_back(t.colour, std::move(run));
+                for (const QGlyphRun& run : layout.glyphRuns(t.from, t.to - t.from))
+                    painted->add(t.colour, run);
             }
             s.kept = painted;
         }
