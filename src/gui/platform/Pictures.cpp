@@ -26,11 +26,17 @@ QIcon Picture(const QString& path)
 
 QIcon AppIcon()
 {
-    initResources();
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(DesktopId));
-    return icon;
+    // Qt decodes every size as it is added: once is enough for the program and its windows.
+    // Never destroyed, as pixmaps must not outlive the application.
+    static const QIcon* const icon = [] {
+        initResources();
+        auto* made = new QIcon;
+        for (int size : {16, 24, 32, 48, 64, 128, 256})
+            made->addFile(
+                QStringLiteral(":/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(DesktopId));
+        return made;
+    }();
+    return *icon;
 }
 
 } // namespace platform
