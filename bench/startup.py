@@ -22,6 +22,8 @@ p.add_argument("--rounds", type=int, default=15)
 p.add_argument("--page")
 p.add_argument("--width", type=int, default=1240)
 p.add_argument("--height", type=int, default=800)
+p.add_argument("--log", help="write each start's program, pid, start and paint (CLOCK_MONOTONIC s) "
+               "here, to cut a profile (perf record -k CLOCK_MONOTONIC) at the first frame")
 p.add_argument("programs", nargs="+", help="NAME=COMMAND (split on spaces)")
 a = p.parse_args()
 progs = [(s.split("=", 1)[0], s.split("=", 1)[1].split()) for s in a.programs]
@@ -190,6 +192,9 @@ def run_once(command, n):
         proc.kill(); proc.wait()
     shutil.rmtree(home, ignore_errors=True)
     shutil.rmtree(runtime, ignore_errors=True)
+    if a.log:
+        with open(a.log, "a") as f:
+            f.write("%s %d %.6f %.6f\n" % (command[0], proc.pid, t0, t_paint))
     return dict(map=(t_map - t0) * 1e3, paint=(t_paint - t0) * 1e3, cpu=cpu,
                 rss=rss / 1024, hwm=hwm / 1024, libs=nlibs)
 
