@@ -128,6 +128,13 @@ void TestRecovery::copyKeepsEverything()
     for (qsizetype cut = 0; cut < bytes.size(); ++cut)
         QVERIFY2(!documents::DecodeRecoveredPage(bytes.first(cut)),
                  qPrintable(QString::number(cut)));
+    // A copy of the build before, whose hash was of another kind: all but the hash comes back.
+    const QByteArray magic = "Quillmere recovery copy 3\n";
+    QVERIFY(bytes.startsWith(magic));
+    const QByteArray earlier = "Quillmere recovery copy 2\n" + bytes.sliced(magic.size());
+    RecoveredPage withoutHash = original;
+    withoutHash.stamp.hash.clear();
+    QCOMPARE(documents::DecodeRecoveredPage(earlier), std::optional<RecoveredPage>(withoutHash));
 }
 
 void TestRecovery::copyFollowsTheDocument()

@@ -10,15 +10,23 @@
 namespace documents
 {
 
-QString DecodeDocumentBytes(QByteArrayView bytes)
+namespace
 {
-    // CR and LF are never trail bytes in CP932, so the line rule can run on the decoded text.
-    QString text = platform::documentLineEnds(platform::DecodeCp932(bytes));
+// CR and LF are never trail bytes in CP932, so the line rule can run on the decoded text.
+QString documentText(const QString& decoded)
+{
+    QString text = platform::documentLineEnds(decoded);
     if (text.isEmpty())
         return text;
     if (!text.endsWith(u"\r\n"))
         text.append(u"\r\n");
     return text;
+}
+} // namespace
+
+QString DecodeDocumentBytes(QByteArrayView bytes)
+{
+    return documentText(platform::DecodeCp932(bytes));
 }
 
 Page DecodePage(QByteArrayView bytes)
@@ -35,10 +43,12 @@ Page DecodePageAs(QByteArrayView bytes, platform::PageEncoding encoding)
     QString text;
     switch (encoding) {
     case platform::PageEncoding::Cp932: {
+        QList<quint16> choices;
+        QString decoded = platform::DecodeCp932(bytes, choices);
         PageFormat format;
-        for (const quint16 code : platform::Cp932CodeChoices(bytes))
+        for (const quint16 code : std::as_const(choices))
             format.codeChoices += code;
-        return {DecodeDocumentBytes(bytes), format};
+        return {documentText(decoded), format};
     }
     case platform::PageEncoding::Utf8WithBom:
         text = DecodeBytesAs(bytes.sliced(platform::Utf8Bom.size()), encoding);

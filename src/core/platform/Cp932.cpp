@@ -140,7 +140,10 @@ struct Decoded {
     char16_t* out;
     bool held;
 };
-Decoded decodeInto(const uchar* in, const uchar* const end, char16_t* out, bool holdLast)
+// `pair` sees each pair that reads as a character, with its code.
+template <typename Pair>
+Decoded decodeInto(const uchar* in, const uchar* const end, char16_t* out, bool holdLast,
+                   Pair&& pair)
 {
     const DecodeTables& t = decodeTables();
     while (in != end) {
@@ -150,13 +153,49 @@ Decoded decodeInto(const uchar* in, const uchar* const end, char16_t* out, bool 
             if (in == end && holdLast)
                 return {out, true};
             if (in != end && (c = t.pair[b << 8 | *in]) != NoChar)
-                ++in;
+                pair(c, quint16(b << 8 | *in++));
             else
                 c = KeptByteBase + b; // the next byte is decoded afresh
         }
         *out++ = c;
     }
     return {out, false};
+}
+
+Decoded decodeInto(const uchar* in, const uchar* const end, char16_t* out, bool holdLast)
+{
+    return decodeInto(in, end, out, holdLast, [](char16_t, quint16) {});
+}
+
+// Marks in `other` each character that `pairs` shows in another code than the encoder's;
+// false when there is none.
+template <typename Pairs> bool markOtherCodes(Pairs&& pairs, std::vector<bool>& other)
+{
+    const EncodeTables& t = encodeTables();
+    bool any = false;
+    pairs([&](char16_t c, quint16 code) {
+        if (t.code[c] != code)
+            other[c] = any = true;
+    });
+    return any;
+}
+
+// The codes of the marked characters, in the order the bytes hold them.
+QList<quint16> codesOfMarked(QByteArrayView bytes, const std::vector<bool>& other)
+{
+    const DecodeTables& d = decodeTables();
+    const uchar* in = reinterpret_cast<const uchar*>(bytes.data());
+    const uchar* const end = in + bytes.size();
+    QList<quint16> choices;
+    while (in != end) {
+        const uchar b = *in++;
+        if (d.single[b] != NoChar || in == end || d.pair[b << 8 | *in] == NoChar)
+            continue;
+        const quint16 code = quint16(b << 8 | *in++);
+        if (other[d.pair[code]])
+            choices += code;
+    }
+    return choices;
 }
 } // namespace
 
@@ -204,34 +243,24 @@ QString Cp932Decoder::finish()
 
 QList<quint16> Cp932CodeChoices(QByteArrayView bytes)
 {
-    const DecodeTables& d = decodeTables();
-    const EncodeTables& t = encodeTables();
-    const uchar* const begin = reinterpret_cast<const uchar*>(bytes.data());
-    const uchar* const end = begin + bytes.size();
-    // Each pair that reads as a character, as the decoder reads the bytes.
-    auto eachPair = [&](auto&& f) {
-        for (const uchar* in = begin; in != end;) {
-            const uchar b = *in++;
-            if (d.single[b] != NoChar || in == end || d.pair[b << 8 | *in] == NoChar)
-                continue;
-            const quint16 code = quint16(b << 8 | *in++);
-            f(d.pair[code], code);
-        }
-    };
-    std::vector<bool> other(65536, false);
-    bool any = false;
-    eachPair([&](char16_t c, quint16 code) {
-        if (t.code[c] != code)
-            other[c] = any = true;
-    });
     QList<quint16> choices;
-    if (any) {
-        eachPair([&](char16_t c, quint16 code) {
-            if (other[c])
-                choices += code;
-        });
-    }
+    DecodeCp932(bytes, choices);
     return choices;
+}
+
+QString DecodeCp932(QByteArrayView bytes, QList<quint16>& choices)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+    const uchar* const in = reinterpret_cast<const uchar*>(bytes.data());
+    std::vector<bool> other(65536, false);
+    char16_t* end = begin;
+    const bool any = markOtherCodes(
+        [&](auto&& pair) { end = decodeInto(in, in + bytes.size(), begin, false, pair).out; },
+        other);
+    text.truncate(end - begin);
+    choices = any ? codesOfMarked(bytes, other) : QList<quint16>();
+    return text;
 }
 
 QByteArray EncodeCp932(QStringView text, const QList<quint16>& choices)

@@ -42,4 +42,7 @@ QByteArray EncodeCp932(QStringView text, const QList<quint16>& choices = {});
 // takes its n-th code, so that an unchanged page saves as the same bytes.
 QList<quint16> Cp932CodeChoices(QByteArrayView bytes);
 
+// DecodeCp932 and Cp932CodeChoices in one pass over the bytes, as a page is read.
+QString DecodeCp932(QByteArrayView bytes, QList<quint16>& choices);
+
 } // namespace platform

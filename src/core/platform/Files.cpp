@@ -532,15 +532,19 @@ SaveError errorOf(int code)
     }
 }
 
+// BLAKE2b: as sure as SHA-256 to tell two contents apart, and four times as fast, which a read
+// or a save of every page pays.
+constexpr QCryptographicHash::Algorithm StampHash = QCryptographicHash::Blake2b_256;
+
 QByteArray hashOf(QByteArrayView bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(bytes, StampHash);
 }
 
 // The hash of an open file's bytes.
 QByteArray hashOfFile(int fd)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash hash(StampHash);
     char buffer[65536];
     off_t offset = 0;
     for (;;) {

@@ -54,7 +54,7 @@ struct FileStamp {
     qint64 nanoseconds = 0;
     qint64 changeSeconds = 0; // change time (of the status)
     qint64 changeNanoseconds = 0;
-    QByteArray hash; // SHA-256 of the bytes; in a stamp of a read or a save always
+    QByteArray hash; // BLAKE2b-256 of the bytes; in a stamp of a read or a save always
     bool operator==(const FileStamp&) const = default;
 };
 

@@ -15,9 +15,12 @@
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QSessionManager>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 void ComeToFront(QWidget& window)
 {
@@ -26,6 +29,51 @@ void ComeToFront(QWidget& window)
     window.raise();
     window.activateWindow();
 }
+
+namespace
+{
+
+// Runs `work` from the event loop once `window` has been painted for the first time, or once a
+// second has passed without a paint (a window that starts minimised), whichever comes first.
+class FirstPaintWatch : public QObject
+{
+public:
+    FirstPaintWatch(QWidget& window, std::function<void()> work)
+        : QObject(&window), m_work(std::move(work))
+    {
+        window.installEventFilter(this);
+        QTimer::singleShot(1000, this, &FirstPaintWatch::run);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // After the paint, so that its frame reaches the screen first.
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, &FirstPaintWatch::run);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void run()
+    {
+        if (!m_work)
+            return;
+        parent()->removeEventFilter(this);
+        // Once only, though the work may run an event loop of its own.
+        const std::function<void()> work = std::exchange(m_work, nullptr);
+        work();
+        deleteLater();
+    }
+    std::function<void()> m_work;
+};
+
+void AfterFirstPaint(QWidget& window, std::function<void()> work)
+{
+    new FirstPaintWatch(window, std::move(work));
+}
+
+} // namespace
 
 int Main(QApplication& app, const CommandLine& line)
 {
@@ -55,8 +103,9 @@ int Main(QApplication& app, const CommandLine& line)
     // Once the main window is gone, a new start must not wait for this program's answer.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stop);
     // What a crash of an earlier run left: backups of a save and unsaved documents. Asked
-    // once files handed over by later starts are taken, so that none is lost meanwhile.
-    documents::RecoverAfterCrash(main);
+    // once files handed over by later starts are taken, so that none is lost meanwhile, and
+    // once the window has been drawn, which the search for them need not hold up.
+    AfterFirstPaint(main, [&main] { documents::RecoverAfterCrash(main); });
     // An end that leaves no time to ask keeps a copy of every changed page for the next start.
     platform::EndOnSignals([] {
         // Keys the display has already sent are typed first.

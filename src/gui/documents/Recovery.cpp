@@ -38,8 +38,11 @@ namespace documents
 namespace
 {
 
-constexpr char Magic[] = "Quillmere recovery copy 2\n";
-// Copies of earlier builds, whose stamps have no change time: still offered back.
+constexpr char Magic[] = "Quillmere recovery copy 3\n";
+// Copies of earlier builds, still offered back. Their stamps hold a hash of another kind, which
+// is dropped: the page then counts as changed on disk wherever the hash would have decided.
+constexpr char MagicWithSha256[] = "Quillmere recovery copy 2\n";
+// ... and whose stamps have no change time either.
 constexpr char MagicWithoutChangeTime[] = "Quillmere recovery copy 1\n";
 constexpr char CopySuffix[] = ".qmrecovery";
 constexpr char LockSuffix[] = ".lock";
@@ -267,13 +270,15 @@ void writeStamp(QDataStream& out, const platform::FileStamp& stamp)
         << stamp.hash;
 }
 
-void readStamp(QDataStream& in, platform::FileStamp& stamp, bool changeTime)
+void readStamp(QDataStream& in, platform::FileStamp& stamp, int version)
 {
     quint64 device = 0, inode = 0;
     in >> stamp.known >> device >> inode >> stamp.size >> stamp.seconds >> stamp.nanoseconds;
-    if (changeTime)
+    if (version >= 2)
         in >> stamp.changeSeconds >> stamp.changeNanoseconds;
     in >> stamp.hash;
+    if (version < 3)
+        stamp.hash.clear();
     stamp.device = dev_t(device);
     stamp.inode = ino_t(inode);
 }
@@ -386,9 +391,17 @@ QByteArray EncodeRecoveredPage(const RecoveredPage& page)
 
 std::optional<RecoveredPage> DecodeRecoveredPage(QByteArrayView bytes)
 {
-    const bool changeTime = bytes.startsWith(QByteArrayView(Magic));
-    const QByteArrayView magic(changeTime ? Magic : MagicWithoutChangeTime);
-    if (!bytes.startsWith(magic))
+    int version = 0;
+    QByteArrayView magic;
+    for (const auto& [known, number] : {std::pair{Magic, 3}, std::pair{MagicWithSha256, 2},
+                                        std::pair{MagicWithoutChangeTime, 1}}) {
+        if (bytes.startsWith(QByteArrayView(known))) {
+            magic = QByteArrayView(known);
+            version = number;
+            break;
+        }
+    }
+    if (version == 0)
         return std::nullopt;
     const QByteArray body = bytes.sliced(magic.size()).toByteArray();
     QDataStream in(body);
@@ -396,7 +409,7 @@ std::optional<RecoveredPage> DecodeRecoveredPage(QByteArrayView bytes)
     RecoveredPage page;
     qint32 encoding = 0;
     in >> page.caption >> encoding >> page.format.lfLineEnds;
-    readStamp(in, page.stamp, changeTime);
+    readStamp(in, page.stamp, version);
     in >> page.text;
     if (in.status() != QDataStream::Ok || !in.atEnd() || !isEncoding(encoding))
         return std::nullopt;

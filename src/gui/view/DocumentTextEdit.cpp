@@ -90,8 +90,10 @@ bool typedText(const QKeyEvent* event)
 
 QString withPlainLineEnds(QString text)
 {
-    text.replace(QChar(ParagraphSeparator), u'\n');
-    text.replace(QChar(LineSeparator), u'\n');
+    for (QChar& c : text) {
+        if (c.unicode() == ParagraphSeparator || c.unicode() == LineSeparator)
+            c = u'\n';
+    }
     return text;
 }
 
@@ -323,8 +325,19 @@ void DocumentTextEdit::documentChanged(int from, int charsRemoved, int charsAdde
     bool rescan = charsRemoved > 0;
     bool linesChanged = false;
     int blocks = 0;
+    // Many blocks (a page opened, a table written) take their texts from one copy of the
+    // changed text: asking each block for its own looks it up in the document's tree.
+    const bool many = last.blockNumber() - block.blockNumber() > ShapedBlocks;
+    const int changedStart = block.position();
+    const QString changed =
+        many ? documentText(changedStart, last.position() + last.length() - 1) : QString();
+    qsizetype blockStart = 0;
     for (;; block = block.next()) {
-        const QString text = m_geometry->blockText(block);
+        ++blocks;
+        const QString own = many ? QString() : m_geometry->blockText(block);
+        const QStringView text =
+            many ? QStringView(changed).sliced(blockStart, block.length() - 1) : QStringView(own);
+        blockStart += block.length();
         int lines = 1;
         for (qsizetype at = text.indexOf(QChar(LineSeparator)); at >= 0;
              at = text.indexOf(QChar(LineSeparator), at + 1))
@@ -334,8 +347,8 @@ void DocumentTextEdit::documentChanged(int from, int charsRemoved, int charsAdde
             linesChanged = true;
         }
         // Many blocks at once (a page opened, a whole text assigned) are measured roughly.
-        const int width = ++blocks > ShapedBlocks ? m_geometry->blockWidthBound(block)
-                                                  : m_geometry->blockWidth(block);
+        const int width = blocks > ShapedBlocks ? m_geometry->textWidthBound(text)
+                                                : m_geometry->blockWidth(block);
         const qreal old = blockWidth(block);
         if (old >= m_maxWidth && width < old)
             rescan = true;
@@ -357,16 +370,32 @@ void DocumentTextEdit::documentChanged(int from, int charsRemoved, int charsAdde
     else
         updateRows(firstRow, lastRow);
     m_rows = rowCount();
-    tellAccessibility(from, charsRemoved, charsAdded);
+    tellAccessibility(from, charsRemoved, charsAdded, changed, changedStart);
     announceCursor();
 }
 
 QString DocumentTextEdit::accessibleText(int from, int to) const
 {
+    return withPlainLineEnds(documentText(from, to));
+}
+
+QString DocumentTextEdit::documentText(int from, int to) const
+{
     const int n = m_doc->characterCount() - 1;
     to = to < 0 ? n : std::min(to, n);
+    from = std::max(0, from);
+    if (to <= from)
+        return {};
+    // Much of the text: one copy of the whole, which costs less than walking many blocks and
+    // looking each up in the document's tree.
+    if (qint64(to - from) * 8 >= n) {
+        QString whole = m_doc->toRawText();
+        whole.truncate(to);
+        whole.remove(0, from);
+        return whole;
+    }
     QString text;
-    text.reserve(std::max(0, to - from));
+    text.reserve(to - from);
     // Straight from the document's fragments: a cursor placed outside an edit would have Qt
     // analyse the whole line for its x, on every change.
     for (QTextBlock b = m_doc->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
@@ -379,9 +408,9 @@ QString DocumentTextEdit::accessibleText(int from, int to) const
         }
         const int lineBreak = b.position() + b.length() - 1;
         if (lineBreak >= from && lineBreak < to)
-            text += u'\n';
+            text += QChar(ParagraphSeparator);
     }
-    return withPlainLineEnds(text);
+    return text;
 }
 
 // From the copy the screen reader hears, which follows every change.
@@ -409,13 +438,17 @@ int DocumentTextEdit::documentPosition(int offset) const
     return position + (offset - k);
 }
 
-void DocumentTextEdit::tellAccessibility(int from, int charsRemoved, int charsAdded)
+void DocumentTextEdit::tellAccessibility(int from, int charsRemoved, int charsAdded,
+                                         const QString& known, int knownStart)
 {
     // The document keeps no removed text: the view keeps a copy from the start, so a screen
     // reader that starts later hears the first change too, a deletion included.
     const int n = m_doc->characterCount() - 1;
     from = std::clamp(from, 0, n);
-    QString inserted = accessibleText(from, std::clamp(from + charsAdded, from, n));
+    const int to = std::clamp(from + charsAdded, from, n);
+    QString inserted = from >= knownStart && to - knownStart <= known.size()
+                           ? withPlainLineEnds(known.sliced(from - knownStart, to - from))
+                           : accessibleText(from, to);
     QString removed;
     if (from <= int(m_accessibleCopy.size())) {
         const int length = std::clamp(charsRemoved, 0, int(m_accessibleCopy.size()) - from);

@@ -117,7 +117,13 @@ private:
     bool handleMoveKey(QKeyEvent* event);
     void insertFromClipboard(bool selection, const QTextCursor& old);
     void restartBlink();
-    void tellAccessibility(int from, int charsRemoved, int charsAdded);
+    // `known`: the document's text from `knownStart` (as documentText gives it), where the
+    // caller has it already.
+    void tellAccessibility(int from, int charsRemoved, int charsAdded, const QString& known = {},
+                           int knownStart = 0);
+    // The document's characters of positions [from, to) (to the end when -1), a block's end
+    // as U+2029.
+    QString documentText(int from, int to) const;
     void announceCursor();
     // Whether a viewport point is over the text of a row, not beyond its end.
     bool onText(const QPoint& viewportPoint) const;

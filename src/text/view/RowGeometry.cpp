@@ -471,12 +471,19 @@ int RowGeometry::blockWidth(const QTextBlock& block) const
 
 int RowGeometry::blockWidthBound(const QTextBlock& block) const
 {
+    return textWidthBound(blockText(block));
+}
+
+int RowGeometry::textWidthBound(QStringView text) const
+{
     const QFontMetricsF metrics(m_font);
-    const QString text = blockText(block);
+    float* const advances = m_advances.data();
+    const char16_t* in = text.utf16();
+    const char16_t* const end = in + text.size();
     qreal x = 0;
     qreal widest = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
+    while (in != end) {
+        const char16_t u = *in++;
         if (u == u'\t') {
             x = (std::floor(x / m_tabStop) + 1) * m_tabStop;
         } else if (u == LineSeparator) {
@@ -484,11 +491,11 @@ int RowGeometry::blockWidthBound(const QTextBlock& block) const
             x = 0;
         } else if (QChar::isSurrogate(u)) {
             x += m_maxAdvance; // a pair counts once, at the widest
-            i += i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode());
+            in += in != end && QChar::isLowSurrogate(*in);
         } else {
-            float& a = m_advances[u];
+            float a = advances[u];
             if (a < 0)
-                a = float(metrics.horizontalAdvance(QChar(u)));
+                a = advances[u] = float(metrics.horizontalAdvance(QChar(u)));
             x += a;
         }
     }

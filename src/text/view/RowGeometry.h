@@ -78,6 +78,8 @@ public:
     // At least the widest row of a block, from single characters' advances: for changes of
     // many blocks at once (a page opened), where shaping each would take long.
     int blockWidthBound(const QTextBlock& block) const;
+    // The same for a block's text already at hand.
+    int textWidthBound(QStringView text) const;
 
     // Where in the caret's block the text shown to the input method starts: SurroundingChars
     // before the caret, never inside a surrogate pair. Queries and events share it.
