@@ -219,12 +219,23 @@ QMdiSubWindow* frmMain::AddChild(QWidget* content)
 void frmMain::holdActivation(bool hold)
 {
     m_activationHeld += hold ? 1 : -1;
+    // Without scroll bars Qt does not measure every child again at each new one's move.
+    const Qt::ScrollBarPolicy bars =
+        m_activationHeld > 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    if (m_mdi->horizontalScrollBarPolicy() != bars) {
+        m_mdi->setHorizontalScrollBarPolicy(bars);
+        m_mdi->setVerticalScrollBarPolicy(bars);
+    }
     if (m_activationHeld > 0 || m_heldChildren.isEmpty())
         return;
     QMdiSubWindow* last = nullptr;
     for (const QPointer<QMdiSubWindow>& sub : std::as_const(m_heldChildren)) {
         if (sub) {
             sub->setEnabled(true);
+            // What Qt gives a child added while the area has scroll bars: it may be moved
+            // partly out of the area.
+            sub->setOption(QMdiSubWindow::AllowOutsideAreaHorizontally, true);
+            sub->setOption(QMdiSubWindow::AllowOutsideAreaVertically, true);
             last = sub;
         }
     }

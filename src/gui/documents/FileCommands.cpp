@@ -18,6 +18,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include <optional>
+
 namespace documents
 {
 
@@ -316,7 +318,9 @@ QString RecentMissingMessage(const QString& path)
 void OpenFiles(frame::MainFrame& main, const QStringList& paths)
 {
     QStringList opened;
-    const frame::ActivationHeld held(main);
+    std::optional<frame::ActivationHeld> held;
+    if (paths.size() > 1)
+        held.emplace(main);
     for (const QString& path : paths) {
         main.module().CurrentPath = path;
         const QString read = openPath(main, path);
