@@ -598,6 +598,9 @@ void TestLivePreview::refused_data()
     QTest::newRow("the home folder behind an untitled page")
         << get << QByteArray("/secret.txt") << QByteArray("OTHER") << QByteArray("OTHERCOOKIE")
         << none << 404;
+    QTest::newRow("a full path behind an untitled page")
+        << get << QByteArray("SECRETPATH") << QByteArray("OTHER") << QByteArray("OTHERCOOKIE")
+        << none << 404;
     QTest::newRow("the home folder's hidden files behind an untitled page")
         << get << QByteArray("/.ssh/id_rsa") << QByteArray("OTHER") << QByteArray("OTHERCOOKIE")
         << none << 404;
@@ -747,6 +750,8 @@ void TestLivePreview::refused()
         target = v.loginTarget;
     else if (target == "OTHERLOGIN")
         target = otherLogin;
+    else if (target == "SECRETPATH")
+        target = QUrl::toPercentEncoding(m_secret, "/");
     QByteArray headers = extra;
     if (cookie == "COOKIE")
         headers += "Cookie: " + v.cookie + "\r\n";

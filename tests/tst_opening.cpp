@@ -54,6 +54,7 @@ private slots:
     void dotDotFollowsTheSystem();
 
     void secondStartHandsOver();
+    void manyFilesHandedOver();
     void staleSocketIsTakenOver();
     void runtimeFolderMustBePrivate_data();
     void runtimeFolderMustBePrivate();
@@ -80,6 +81,28 @@ QTemporaryDir* g_dir = nullptr;
 QString tempPath(const QString& name)
 {
     return g_dir->filePath(name);
+}
+
+// The Window menu opened as the user opens it: its list of windows, a check by the active one.
+QStringList windowItems(MainFixture& f)
+{
+    auto* menu = f.main->findChild<QMenu*>(QStringLiteral("mnuWindow"));
+    if (!menu)
+        return {QStringLiteral("(no menu)")};
+    menu->popup(f.main->mapToGlobal(QPoint(0, 0)));
+    menu->hide();
+    QStringList items;
+    bool listed = false;
+    for (QAction* a : menu->actions()) {
+        // The list follows the menu's last separator.
+        if (a->isSeparator()) {
+            listed = true;
+            items.clear();
+        } else if (listed) {
+            items << (a->isChecked() ? QStringLiteral("* ") : QString()) + a->text();
+        }
+    }
+    return items;
 }
 
 QStringList captions(const MainFixture& f)
@@ -429,6 +452,59 @@ void TestOpening::secondStartHandsOver()
     // Ending, the first stops serving at once: the next start serves in its place.
     first.stop();
     QCOMPARE(SingleInstance(socket).start(files, false), SingleInstance::Role::Serving);
+}
+
+void TestOpening::manyFilesHandedOver()
+{
+    // Enough that opening them takes the running program longer than a later start waits for
+    // its answer, had it answered only once they were open.
+    constexpr int Count = 1000;
+    QVERIFY(QDir().mkpath(tempPath(QStringLiteral("many"))));
+    QStringList files;
+    for (int i = 0; i < Count; ++i) {
+        files << tempPath(QStringLiteral("many/page%1.htm").arg(i));
+        QVERIFY(writeFileBytes(files.constLast(), "<P>" + QByteArray::number(i) + "</P>\r\n"));
+    }
+    // Among them one that is gone (no window) and one named twice (a window each, as Open).
+    files.insert(Count / 2, tempPath(QStringLiteral("many/gone.htm")));
+    files.insert(Count / 3, files.at(7));
+
+    MainFixture f(QString(), false);
+    f.showActive();
+    const QList<QMdiSubWindow*> before = f.children();
+    const QString socket = tempPath(QStringLiteral("many-socket"));
+    SingleInstance first(socket);
+    QCOMPARE(first.start({}, false), SingleInstance::Role::Serving);
+    QObject::connect(&first, &SingleInstance::filesArrived, f.main.get(),
+                     [&f](const QStringList& paths) { documents::OpenFiles(*f.main, paths); });
+    SingleInstance::Role role = SingleInstance::Role::Alone;
+    std::thread second([&] { role = SingleInstance(socket).start(files, false); });
+    QTRY_COMPARE_WITH_TIMEOUT(f.children().size(), before.size() + Count + 1, 120000);
+    second.join();
+    // The later start was told, and did not go on as a program of its own.
+    QCOMPARE(role, SingleInstance::Role::HandedOff);
+
+    QStringList expected;
+    for (const QMdiSubWindow* sub : before)
+        expected << sub->windowTitle();
+    QStringList opened = files;
+    opened.removeAt(Count / 2 + 1);
+    expected += opened;
+    QCOMPARE(captions(f), expected);
+    // Every one usable, the last one handed over active and alone checked in the Window menu.
+    for (QMdiSubWindow* sub : f.children())
+        QVERIFY2(sub->isEnabled(), qPrintable(sub->windowTitle()));
+    QCOMPARE(f.activeChild(), f.children().constLast());
+    QCOMPARE(f.activeEdit(), QApplication::focusWidget());
+    QStringList menu;
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        menu << (i + 1 == expected.size() ? QStringLiteral("* ") : QString()) + expected.at(i);
+    QCOMPARE(windowItems(f), menu);
+    // The recent files: the last eight, newest first, as if opened one by one.
+    QStringList recent;
+    for (qsizetype i = files.size() - 1; recent.size() < documents::MaxRecentFiles; --i)
+        recent << files.at(i);
+    QCOMPARE(documents::RecentFiles(), recent);
 }
 
 void TestOpening::runtimeFolderMustBePrivate_data()

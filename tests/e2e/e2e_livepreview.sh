@@ -8,7 +8,9 @@
 # got to a small server of this test; its picture, style sheet, script and frame must load, and
 # it must follow typing after it called history.pushState. The victim page sets
 # <base href="http://other-host.invalid/"> and must still show and follow. Meanwhile another user
-# reads every process's command line and finds nothing that opens a preview.
+# reads every process's command line and finds nothing that opens a preview. A page whose own
+# Content-Security-Policy lets no script in still follows typing, and a frame set's menu opens
+# its links in the frame beside it.
 # Usage: e2e_livepreview.sh PROGRAM
 set -uo pipefail
 E2E_PROGRAM=$1
@@ -217,4 +219,61 @@ e2e_key ctrl+End
 e2e_type "LIVE-TWO"
 followed() { grep -q '^load=.*LIVE-TWO' "$reports"; }
 e2e_until followed || fail "the hostile page did not follow the typing: $(grep '^load=' "$reports")"
-echo "e2e: two previews in one browser; the hostile one read nothing; both follow typing"
+# A page whose own policy lets nothing in (no script, no connection, no picture) still shows
+# and follows typing. Its first line, a picture of the test's server that comes before the policy,
+# names what the page says: typing at that line's end goes into the address (the line end
+# there is no part of it).
+csp_page="$e2e_work/site2/csp.htm"
+sed "s/RPORT/$rport/g" >"$csp_page" <<'HTML'
+<img alt="" src="http://127.0.0.1:RPORT/r?csp=ONE
+">
+<meta http-equiv="Content-Security-Policy" content="default-src 'none'">
+<title>CSP</title><p>The page's own text.
+HTML
+"$E2E_PROGRAM" "$csp_page" >>"$e2e_work/app.out" 2>>"$e2e_work/app.err" ||
+    fail "the start that hands over the page with a policy failed"
+e2e_focus "$main"
+e2e_menu alt+v p
+e2e_until lines 3 || fail "the third live preview did not reach xdg-open"
+"$browser" --headless --disable-gpu --no-first-run --disable-background-networking \
+    --disable-component-update --disable-sync --no-proxy-server "${sandbox[@]}" \
+    --user-data-dir="$e2e_work/profile-csp" "$(sed -n 3p "$record")" >"$e2e_work/browser-csp.log" 2>&1 &
+csp_browser=$!
+trap 'kill $reports_pid $csp_browser 2>/dev/null; [ -n "${browser_pid:-}" ] && kill $browser_pid 2>/dev/null; e2e_cleanup' EXIT
+csp_shown() { grep -q '^csp=ONE$' "$reports"; }
+e2e_until csp_shown || fail "the page with a policy of its own never showed: $(grep '^csp' "$reports")"
+e2e_focus "$main"
+e2e_key ctrl+Home End
+e2e_type "TWO"
+csp_followed() { grep -q '^csp=ONETWO$' "$reports"; }
+e2e_until csp_followed || fail "the page with a policy of its own did not follow typing: $(grep '^csp' "$reports")"
+# A frame set: the menu frame's link opens in the frame beside it, and the menu's picture loads
+# (what a frame set's pages do when the browser opens its file).
+mkdir -p "$e2e_work/site3/img"
+cp "$e2e_work/site/img/dot.png" "$e2e_work/site3/img/dot.png"
+printf '<HTML><FRAMESET Cols=20%%,80%%><FRAME src="sub.htm" Name="sub"><FRAME src="main.htm" Name="main"></FRAMESET></HTML>\n' \
+    >"$e2e_work/site3/index.htm"
+sed "s/RPORT/$rport/g" >"$e2e_work/site3/sub.htm" <<'HTML'
+<html><body><a id="a" href="next.htm" target="main">next</a>
+<img src="img/dot.png" onload="new Image().src = 'http://127.0.0.1:RPORT/r?frames-img=' + this.naturalWidth; document.getElementById('a').click();">
+HTML
+printf '<html><body>MAIN</body></html>\n' >"$e2e_work/site3/main.htm"
+sed "s/RPORT/$rport/g" >"$e2e_work/site3/next.htm" <<'HTML'
+<html><body><script>new Image().src = "http://127.0.0.1:RPORT/r?frames-next=" + (parent.frames.main === window);</script>
+HTML
+"$E2E_PROGRAM" "$e2e_work/site3/index.htm" >>"$e2e_work/app.out" 2>>"$e2e_work/app.err" ||
+    fail "the start that hands over the frame set failed"
+e2e_focus "$main"
+e2e_menu alt+v p
+e2e_until lines 4 || fail "the frame set's live preview did not reach xdg-open"
+"$browser" --headless --disable-gpu --no-first-run --disable-background-networking \
+    --disable-component-update --disable-sync --no-proxy-server "${sandbox[@]}" \
+    --user-data-dir="$e2e_work/profile-frames" "$(sed -n 4p "$record")" >"$e2e_work/browser-frames.log" 2>&1 &
+frames_browser=$!
+trap 'kill $reports_pid $csp_browser $frames_browser 2>/dev/null; [ -n "${browser_pid:-}" ] && kill $browser_pid 2>/dev/null; e2e_cleanup' EXIT
+for key in frames-img frames-next; do
+    e2e_until reported "$key" || fail "the frame set never reported $key: $(grep '^frames' "$reports")"
+done
+[ "$(report frames-img)" = 6 ] || fail "the menu frame's picture did not load: $(report frames-img)"
+[ "$(report frames-next)" = true ] || fail "the link did not open in the main frame: $(report frames-next)"
+echo "e2e: four previews; the hostile one read nothing; all follow typing, a page's own policy too; a frame set's link opens beside it"

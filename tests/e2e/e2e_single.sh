@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # One program per user and display: a second start hands its files to the first and ends
 # with 0, and the first opens them and comes back from its icon; --new-window starts a
-# program of its own; after kill -9 of the first, a new start takes over its socket.
+# program of its own; 2,000 files handed over at once open, the last one active, and the
+# later start ends at once; after kill -9 of the first, a new start takes over its socket.
 # Usage: e2e_single.sh PROGRAM
 set -uo pipefail
 E2E_PROGRAM=$1
@@ -62,6 +63,32 @@ two_mains() { [ "$(mains)" -eq 2 ]; }
 e2e_until two_mains || fail "--new-window showed no main window of its own"
 kill "$third"
 wait "$third" 2>/dev/null
+
+# Two thousand files from one start: it is answered and ends (answered only once all were
+# open, it gave up and started a program of its own), the last file is the active
+# document, and the recent files are the last eight, newest first.
+mkdir -p "$e2e_work/many"
+many=()
+for i in $(seq 1 2000); do
+    printf 'p%s\r\n' "$i" >"$e2e_work/many/p$i.htm"
+    many+=("$e2e_work/many/p$i.htm")
+done
+"$E2E_PROGRAM" "${many[@]}" >"$e2e_work/many.out" 2>"$e2e_work/many.err" &
+second=$!
+e2e_until second_gone || fail "the start that handed over 2,000 files did not end"
+status=0
+wait "$second" || status=$?
+[ "$status" -eq 0 ] || fail "the start that handed over 2,000 files ended with $status: $(cat "$e2e_work/many.err")"
+[ "$(mains)" -eq 1 ] || fail "$(mains) main windows after handing over 2,000 files"
+e2e_focus "$main"
+e2e_key ctrl+a F6 ctrl+l
+printf '<B>p2000\r\n</B>\r\n' >"$e2e_work/expected-many"
+e2e_wait_bytes "$e2e_work/many/p2000.htm" "$e2e_work/expected-many" ||
+    fail "the last of the 2,000 files was not the active document"
+for i in 1 2 3 4 5 6 7 8; do
+    grep -qx "File$i=$e2e_work/many/p$((2001 - i)).htm" "$XDG_CONFIG_HOME/Quillmere/Quillmere.conf" ||
+        fail "recent file $i is not p$((2001 - i)).htm: $(grep '^File' "$XDG_CONFIG_HOME/Quillmere/Quillmere.conf")"
+done
 
 # A crash leaves the socket behind; the next start takes it over.
 kill -9 "$first"

@@ -21,12 +21,17 @@ QString key(int index)
 void store(const QStringList& files)
 {
     // Every key, so that a shorter list leaves no old name behind.
-    for (int i = 0; i < MaxRecentFiles; ++i) {
-        if (i < files.size())
-            platform::SaveSetting(platform::AppTitle, Section, key(i), files.at(i));
-        else
-            platform::DeleteSetting(platform::AppTitle, Section, key(i));
-    }
+    QList<std::pair<QString, std::optional<QString>>> keys;
+    for (int i = 0; i < MaxRecentFiles; ++i)
+        keys.append({key(i), i < files.size() ? std::optional(files.at(i)) : std::nullopt});
+    platform::SaveSettings(platform::AppTitle, Section, keys);
+}
+
+// The settings file holds UTF-8: a name with kept bytes would come back as another one.
+bool isKept(const QString& path)
+{
+    return path.startsWith(QLatin1Char('/')) && path.isValidUtf16() &&
+           platform::EncodeFileName(path);
 }
 
 } // namespace
@@ -44,13 +49,23 @@ QStringList RecentFiles()
 
 void AddRecentFile(const QString& path)
 {
-    // The settings file holds UTF-8: a name with kept bytes would come back as another one.
-    if (!path.startsWith(QLatin1Char('/')) || !path.isValidUtf16() ||
-        !platform::EncodeFileName(path))
+    AddRecentFiles({path});
+}
+
+void AddRecentFiles(const QStringList& paths)
+{
+    // Only the newest few can stay listed: the rest are never looked at.
+    QStringList files;
+    for (qsizetype i = paths.size() - 1; i >= 0 && files.size() < MaxRecentFiles; --i) {
+        if (!files.contains(paths.at(i)) && isKept(paths.at(i)))
+            files << paths.at(i);
+    }
+    if (files.isEmpty())
         return;
-    QStringList files = RecentFiles();
-    files.removeAll(path);
-    files.prepend(path);
+    for (const QString& file : RecentFiles()) {
+        if (!files.contains(file))
+            files << file;
+    }
     store(files.mid(0, MaxRecentFiles));
 }
 

@@ -15,6 +15,8 @@ QStringList RecentFiles();
 // Puts a path first (once). A name that the settings could not give back exactly (one kept
 // with bytes that are not UTF-8) or that is not a full path is not kept.
 void AddRecentFile(const QString& path);
+// As AddRecentFile for each path in turn (the last one ends first), the store written once.
+void AddRecentFiles(const QStringList& paths);
 void RemoveRecentFile(const QString& path);
 
 } // namespace documents

@@ -35,15 +35,24 @@ QString GetSetting(const QString& appName, const QString& section, const QString
 void SaveSetting(const QString& appName, const QString& section, const QString& key,
                  const QString& text)
 {
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, AppTitle, appName);
-    store.setValue(settingKey(section, key), text);
-    keepPrivate(store);
+    SaveSettings(appName, section, {{key, text}});
 }
 
 void DeleteSetting(const QString& appName, const QString& section, const QString& key)
 {
+    SaveSettings(appName, section, {{key, std::nullopt}});
+}
+
+void SaveSettings(const QString& appName, const QString& section,
+                  const QList<std::pair<QString, std::optional<QString>>>& keys)
+{
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, AppTitle, appName);
-    store.remove(settingKey(section, key));
+    for (const auto& [key, text] : keys) {
+        if (text)
+            store.setValue(settingKey(section, key), *text);
+        else
+            store.remove(settingKey(section, key));
+    }
     keepPrivate(store);
 }
 

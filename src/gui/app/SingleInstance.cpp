@@ -161,7 +161,10 @@ void SingleInstance::serve(QLocalSocket* socket)
             socket->abort();
             return;
         }
+        // Told before the files open: the later start must not wait for thousands of windows
+        // (and give up and start a program of its own).
         socket->write(&Taken, 1);
+        socket->flush();
         socket->disconnectFromServer();
         emit filesArrived(*files);
     });

@@ -113,7 +113,7 @@ frmMain::frmMain(Module1& module, const QStringList& startupFiles)
 void frmMain::attachFeatures()
 {
     documents::KeepRecoveryCopies(*this);
-    documents::WatchDiskChangesOfNewWindows(*this);
+    documents::WatchDiskChanges(*this);
     connect(&m.Windows, &frame::DocumentWindows::documentWindowCreated, this,
             [this](QWidget* window) {
                 if (m_tagColor)
@@ -185,7 +185,14 @@ QAction* frmMain::action(const QString& itemName) const
 
 QMdiSubWindow* frmMain::AddChild(QWidget* content)
 {
-    QMdiSubWindow* sub = m_mdi->addSubWindow(content);
+    // Qt restacks every child above which a new one goes, asking of each whether it is a child
+    // (the square of their count for each new one), unless the new one stays on top: among
+    // thousands it does so while it is added, and no longer once it is in.
+    const bool many = m_activationHeld > 0;
+    QMdiSubWindow* sub =
+        m_mdi->addSubWindow(content, many ? Qt::WindowStaysOnTopHint : Qt::WindowFlags());
+    if (many)
+        sub->setWindowFlag(Qt::WindowStaysOnTopHint, false);
     if (content->testAttribute(Qt::WA_SetWindowIcon))
         sub->setWindowIcon(content->windowIcon());
     // The system menu's Close would take Ctrl+F4 from the left-align command.
@@ -197,9 +204,44 @@ QMdiSubWindow* frmMain::AddChild(QWidget* content)
     // edge, and a child larger than the area at negative coordinates; keep it in reach, before
     // the focus comes in.
     frame::KeepInArea(*this, sub);
+    if (many) {
+        // Qt makes a child active as it shows, unless it is disabled.
+        sub->setEnabled(false);
+        sub->show();
+        m_heldChildren << sub;
+        return sub;
+    }
     sub->show();
     m_mdi->setActiveSubWindow(sub);
     return sub;
+}
+
+void frmMain::holdActivation(bool hold)
+{
+    m_activationHeld += hold ? 1 : -1;
+    // Without scroll bars Qt does not measure every child again at each new one's move.
+    const Qt::ScrollBarPolicy bars =
+        m_activationHeld > 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    if (m_mdi->horizontalScrollBarPolicy() != bars) {
+        m_mdi->setHorizontalScrollBarPolicy(bars);
+        m_mdi->setVerticalScrollBarPolicy(bars);
+    }
+    if (m_activationHeld > 0 || m_heldChildren.isEmpty())
+        return;
+    QMdiSubWindow* last = nullptr;
+    for (const QPointer<QMdiSubWindow>& sub : std::as_const(m_heldChildren)) {
+        if (sub) {
+            sub->setEnabled(true);
+            // What Qt gives a child added while the area has scroll bars: it may be moved
+            // partly out of the area.
+            sub->setOption(QMdiSubWindow::AllowOutsideAreaHorizontally, true);
+            sub->setOption(QMdiSubWindow::AllowOutsideAreaVertically, true);
+            last = sub;
+        }
+    }
+    m_heldChildren.clear();
+    if (last)
+        m_mdi->setActiveSubWindow(last);
 }
 
 QMdiSubWindow* frmMain::ActiveChild() const

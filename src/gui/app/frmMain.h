@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 struct Command;
 class LivePreview;
@@ -43,6 +44,7 @@ public:
     QAction* action(const QString& itemName) const;
 
     QMdiSubWindow* AddChild(QWidget* content) override;
+    void holdActivation(bool hold) override;
     QMdiSubWindow* ActiveChild() const override;
 
     // Runs once, before the window is first shown.
@@ -108,6 +110,8 @@ private:
     QHash<QString, QAction*> m_actions;
     QMenu* m_windowMenu = nullptr;
     QList<QAction*> m_windowListActions;
+    int m_activationHeld = 0;
+    QList<QPointer<QMdiSubWindow>> m_heldChildren; // added while held, in their order
     QRect m_loadedFrame; // in pixels; applied again once the frame's margins are known
     double m_loadedTwips[4] = {};
     QSize m_requestedSize; // the client size last set from the stored geometry

@@ -18,6 +18,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include <optional>
+
 namespace documents
 {
 
@@ -30,8 +32,9 @@ frmDocument* documentOf(QMdiSubWindow* child)
     return child ? qobject_cast<frmDocument*>(child->widget()) : nullptr;
 }
 
-// Reads the whole file, then decides; the window is made only after a good read.
-void openPath(frame::MainFrame& main, const QString& dialogPath)
+// Reads the whole file, then decides; the window is made only after a good read. Returns the
+// name it was read by, empty when none was made.
+QString openPath(frame::MainFrame& main, const QString& dialogPath)
 {
     QString path = dialogPath;
     DocumentRead read = ReadDocumentFile(path);
@@ -40,18 +43,18 @@ void openPath(frame::MainFrame& main, const QString& dialogPath)
         path = platform::NameBehindReplacement(path);
         if (path.isEmpty()) {
             platform::MsgBox(main.dialogOwner(), NameNotUtf8Message(dialogPath));
-            return;
+            return {};
         }
         read = ReadDocumentFile(path);
     }
     if (read.result == ReadResult::TooLarge)
         platform::MsgBox(main.dialogOwner(), TooLargeMessage);
     if (read.result != ReadResult::Read)
-        return;
+        return {};
     frmDocument* doc = CreateDocumentWindow(main, path, read.text);
     doc->page().format = read.format;
     doc->page().diskStamp = read.stamp;
-    AddRecentFile(path);
+    return path;
 }
 
 // Whether path names the file the document was read from or last saved to.
@@ -234,32 +237,24 @@ void CheckDiskChange(frame::MainFrame& main, frmDocument* doc)
     }
 }
 
-void WatchDiskChanges(frame::MainFrame& main, frmDocument* doc)
+void WatchDiskChanges(frame::MainFrame& main)
 {
-    // Queued: the question waits until the activation itself is over.
-    auto checkIfActive = [&main, doc] {
-        QMdiSubWindow* active = main.mdiArea()->activeSubWindow();
-        if (active && active->widget() == doc)
+    // One watch for every window, not one for each: thousands of windows open at once would
+    // each be told of every activation. Queued: the question waits until the activation
+    // itself is over.
+    auto checkActive = [&main] {
+        if (frmDocument* doc = activeDocument(main))
             CheckDiskChange(main, doc);
     };
-    QObject::connect(main.mdiArea(), &QMdiArea::subWindowActivated, doc, checkIfActive,
+    QObject::connect(main.mdiArea(), &QMdiArea::subWindowActivated, main.mdiArea(), checkActive,
                      Qt::QueuedConnection);
     QObject::connect(
-        qGuiApp, &QGuiApplication::applicationStateChanged, doc,
-        [checkIfActive](Qt::ApplicationState state) {
+        qGuiApp, &QGuiApplication::applicationStateChanged, main.mdiArea(),
+        [checkActive](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
-                checkIfActive();
+                checkActive();
         },
         Qt::QueuedConnection);
-}
-
-void WatchDiskChangesOfNewWindows(frame::MainFrame& main)
-{
-    QObject::connect(&main.module().Windows, &frame::DocumentWindows::documentWindowCreated,
-                     main.mdiArea(), [&main](QWidget* window) {
-                         if (auto* doc = qobject_cast<frmDocument*>(window))
-                             WatchDiskChanges(main, doc);
-                     });
 }
 
 void Open(frame::MainFrame& main)
@@ -271,7 +266,7 @@ void Open(frame::MainFrame& main)
     main.module().CurrentPath = dialog.FileName;
     if (main.module().CurrentPath.isEmpty())
         return;
-    openPath(main, main.module().CurrentPath);
+    OpenFiles(main, {main.module().CurrentPath});
 }
 
 bool SaveChildAs(frame::MainFrame& main, QMdiSubWindow* child)
@@ -322,10 +317,18 @@ QString RecentMissingMessage(const QString& path)
 
 void OpenFiles(frame::MainFrame& main, const QStringList& paths)
 {
+    QStringList opened;
+    std::optional<frame::ActivationHeld> held;
+    if (paths.size() > 1)
+        held.emplace(main);
     for (const QString& path : paths) {
         main.module().CurrentPath = path;
-        openPath(main, path);
+        const QString read = openPath(main, path);
+        if (!read.isEmpty())
+            opened << read;
     }
+    // Once for them all: thousands handed over at once must not write the settings each time.
+    AddRecentFiles(opened);
 }
 
 void OpenRecentFile(frame::MainFrame& main, const QString& path)

@@ -66,9 +66,7 @@ bool SaveChildOver(frame::MainFrame& main, QMdiSubWindow* child);
 // When the document's file was changed by another program: an unchanged document is offered
 // to be read again, a changed one is told so once for each change.
 void CheckDiskChange(frame::MainFrame& main, frmDocument* doc);
-// Runs CheckDiskChange whenever the document's window, or the program, becomes active.
-void WatchDiskChanges(frame::MainFrame& main, frmDocument* doc);
-// ... for each document window made from now on.
-void WatchDiskChangesOfNewWindows(frame::MainFrame& main);
+// Runs CheckDiskChange whenever a document window, or the program, becomes active.
+void WatchDiskChanges(frame::MainFrame& main);
 
 } // namespace documents

@@ -24,6 +24,10 @@ public:
     virtual QMdiArea* mdiArea() const = 0;
     // Shows a window as a child of the frame and makes it the active child.
     virtual QMdiSubWindow* AddChild(QWidget* content) = 0;
+    // While held, AddChild shows each window without making it active; released, the last one
+    // added becomes the active child. Making a child active tells every other child, so
+    // thousands opened at once would each cost as much as all the windows before them.
+    virtual void holdActivation(bool hold) = 0;
     // The active child window, or null.
     virtual QMdiSubWindow* ActiveChild() const = 0;
     // The frame's file dialog, whose state the File commands and the CSV conversion share.
@@ -32,6 +36,19 @@ public:
 
 protected:
     ~MainFrame() = default;
+};
+
+// Holds the frame's activation for as long as it lives (see MainFrame::holdActivation).
+class ActivationHeld
+{
+public:
+    explicit ActivationHeld(MainFrame& frame) : m_frame(frame) { m_frame.holdActivation(true); }
+    ~ActivationHeld() { m_frame.holdActivation(false); }
+    ActivationHeld(const ActivationHeld&) = delete;
+    ActivationHeld& operator=(const ActivationHeld&) = delete;
+
+private:
+    MainFrame& m_frame;
 };
 
 } // namespace frame
