@@ -437,7 +437,7 @@ void SearchSiteFiles(const QStringList& files, const QHash<QString, QString>& op
         pool.waitForDone();
         if (stop.load())
             break;
-        for (qsizetype i = 0; i < count; ++i)
+        for (qsizetype i = 0; i < count && !stop.load(); ++i)
             each(first + i, results[size_t(i)]);
     }
 }
@@ -450,43 +450,44 @@ namespace
 // The run's bytes with its replacements; nothing when a byte outside them would change.
 std::optional<QByteArray> replaceRun(QByteArrayView run, const QString& text,
                                      const QList<SiteMatcher::Replacement>& replacements,
-                                     const documents::PageFormat& format)
+                                     platform::PageEncoding encoding)
 {
+    // The codes of characters with several are taken in the order they come, so the run's
+    // own: encoded with them, the text before any position is the run's bytes up to there.
+    documents::PageFormat own{encoding};
+    own.codeChoices = documents::DecodePageAs(run, encoding).format.codeChoices;
+    if (documents::EncodeTextAs(text, own) != run)
+        return std::nullopt;
+    auto bytesBefore = [&](qsizetype position) -> std::optional<qsizetype> {
+        const QByteArray before = documents::EncodeTextAs(QStringView(text).left(position), own);
+        if (!run.startsWith(before))
+            return std::nullopt;
+        return before.size();
+    };
+    const documents::PageFormat plain{encoding};
     QByteArray out;
     QString changed;
-    qsizetype offset = 0; // in run
-    qsizetype copied = 0; // in text
-    // Each piece must encode to the very bytes it was read from: those are what is written.
-    auto keep = [&](qsizetype from, qsizetype to) {
-        const QStringView piece = QStringView(text).mid(from, to - from);
-        const QByteArray bytes = documents::EncodeTextAs(piece, format);
-        if (!run.sliced(offset).startsWith(bytes))
-            return false;
-        offset += bytes.size();
-        return true;
-    };
+    qsizetype copied = 0; // in run
+    qsizetype done = 0;   // in text
     for (const SiteMatcher::Replacement& r : replacements) {
-        const qsizetype before = offset;
-        if (!keep(copied, r.start))
+        const std::optional<qsizetype> from = bytesBefore(r.start);
+        const std::optional<qsizetype> to = bytesBefore(r.start + r.length);
+        if (!from || !to || *from < copied)
             return std::nullopt;
-        out += run.sliced(before, offset - before);
-        changed += QStringView(text).mid(copied, r.start - copied);
-        if (!keep(r.start, r.start + r.length))
-            return std::nullopt;
-        out += documents::EncodeTextAs(r.text, format);
+        out += run.sliced(copied, *from - copied);
+        out += documents::EncodeTextAs(r.text, plain);
+        changed += QStringView(text).mid(done, r.start - done);
         changed += r.text;
-        copied = r.start + r.length;
+        copied = *to;
+        done = r.start + r.length;
     }
-    const qsizetype before = offset;
-    if (!keep(copied, text.size()) || offset != run.size())
-        return std::nullopt;
-    out += run.sliced(before);
-    changed += QStringView(text).mid(copied);
+    out += run.sliced(copied);
+    changed += QStringView(text).mid(done);
     // A kept byte that would read as one character with the replacement's first bytes.
     // What the encoding cannot hold is written as "&#N;", as a save writes it.
-    const QString back = documents::DecodeBytesAs(out, format.encoding);
+    const QString back = documents::DecodeBytesAs(out, encoding);
     if (back != changed &&
-        documents::DecodeBytesAs(documents::EncodeTextAs(changed, format), format.encoding) != back)
+        documents::DecodeBytesAs(documents::EncodeTextAs(changed, plain), encoding) != back)
         return std::nullopt;
     return out;
 }
@@ -518,7 +519,7 @@ BytesReplace ReplaceInPageBytes(QByteArrayView bytes, const SiteMatcher& matcher
             const QList<SiteMatcher::Replacement> replacements = matcher.replacements(text, with);
             if (!replacements.isEmpty()) {
                 const std::optional<QByteArray> changed =
-                    replaceRun(run, text, replacements, format);
+                    replaceRun(run, text, replacements, format.encoding);
                 if (!changed) {
                     result.kept = false;
                     return result;
