@@ -190,13 +190,29 @@ QStringList ParseSiteFileKinds(const QString& kinds)
     return out;
 }
 
+namespace
+{
+
+QList<QRegularExpression> kindPatterns(const QStringList& kinds)
+{
+    QList<QRegularExpression> out;
+    for (const QString& kind : kinds)
+        out.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(kind),
+                                      QRegularExpression::CaseInsensitiveOption));
+    return out;
+}
+
+bool isKind(const QString& name, const QList<QRegularExpression>& patterns)
+{
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&name](const QRegularExpression& p) { return p.match(name).hasMatch(); });
+}
+
+} // namespace
+
 bool IsSiteFileKind(const QString& name, const QStringList& kinds)
 {
-    for (const QString& kind : kinds) {
-        if (QDir::match(kind, name)) // any case, as QDir matches on every platform
-            return true;
-    }
-    return false;
+    return isKind(name, kindPatterns(kinds));
 }
 
 // ---- The folder's files.
@@ -244,6 +260,7 @@ SiteFiles ListSiteFiles(const QString& folder, const QStringList& kinds,
         out.skipped.append({folder, SkipReason::Unreadable});
         return out;
     }
+    const QList<QRegularExpression> patterns = kindPatterns(kinds);
     QSet<FileKey> folders{keyOf(st)};
     QSet<FileKey> files;
     struct Folder {
@@ -276,7 +293,7 @@ SiteFiles ListSiteFiles(const QString& folder, const QStringList& kinds,
             if (::lstat(path.constData(), &st) != 0)
                 continue;
             const QString shown = platform::DecodeFileName(path);
-            const bool kind = IsSiteFileKind(platform::DecodeFileName(name), kinds);
+            const bool kind = isKind(platform::DecodeFileName(name), patterns);
             if (S_ISLNK(st.st_mode)) {
                 real = canonical(path);
                 if (real.isEmpty() || ::stat(path.constData(), &st) != 0) {
@@ -397,10 +414,19 @@ FileStatus statusOf(const platform::FileBytes& file)
 
 FileHits SearchSiteFile(const QString& path, const SiteMatcher& matcher)
 {
-    const platform::FileBytes file = platform::ReadRegularFile(path, documents::MaxDocumentBytes);
+    // Opened and limited as ReadRegularFile does, without the hash of its stamp: a search
+    // keeps no stamp, and the hash was most of the time it took.
+    platform::FileBytes file;
+    QFile opened;
+    if (platform::OpenRegularFile(opened, path)) {
+        file.bytes = opened.read(documents::MaxDocumentBytes + 1);
+        file.status = opened.error() != QFileDevice::NoError ? platform::ReadStatus::Unreadable
+                      : file.bytes.size() > documents::MaxDocumentBytes
+                          ? platform::ReadStatus::TooLarge
+                          : platform::ReadStatus::Read;
+    }
     FileHits out;
     out.status = statusOf(file);
-    out.stamp = file.stamp;
     if (out.status == FileStatus::Read && matcher.mayOccurIn(file.bytes))
         out.hits = SearchPageText(documents::DecodePage(file.bytes).text, matcher);
     return out;
