@@ -3,7 +3,8 @@
 // in code page 932 (CR LF), EUC-JP (LF) and UTF-8, each with a footer that names the town.
 // Listing and searching together, with the file cache warm, for a few kinds of query; and the
 // largest memory the process took after a site of 500 pages and after one of 2,000, which
-// should be the same: files are read one at a time and not kept.
+// should be the same: files are read one at a time and not kept. Also the processor time of
+// all its threads together, which a loaded machine does not inflate.
 // Usage: bench_sitesearch [PAGES]
 #include "BenchSupport.h"
 #include "core/pages/DocumentFile.h"
@@ -67,6 +68,13 @@ QString makeSite(const QString& folder, int pages)
     return folder;
 }
 
+double processCpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 long maxRssKb()
 {
     rusage usage{};
@@ -76,11 +84,12 @@ long maxRssKb()
 
 void time(const QString& site, const char* what, const tools::SiteQuery& query)
 {
-    std::vector<double> wall;
+    std::vector<double> wall, cpu;
     qsizetype hits = 0, files = 0;
     for (int i = 0; i <= Runs; ++i) {
         QElapsedTimer timer;
         timer.start();
+        const double before = processCpuMs();
         const tools::SiteFiles listed =
             tools::ListSiteFiles(site, tools::ParseSiteFileKinds(tools::SiteFileKinds));
         std::atomic<bool> stop = false;
@@ -89,12 +98,17 @@ void time(const QString& site, const char* what, const tools::SiteQuery& query)
             listed.files, {}, query, stop,
             [&hits](qsizetype, const tools::FileHits& found) { hits += found.hits.size(); });
         files = listed.files.size();
-        if (i > 0) // the first run warms the file cache
+        if (i > 0) { // the first run warms the file cache
             wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+            cpu.push_back(processCpuMs() - before);
+        }
     }
     std::printf("%s: %lld files, %lld matches\n", what, static_cast<long long>(files),
                 static_cast<long long>(hits));
     ReportTimes("  wall", wall);
+    // All threads together: on a loaded machine the wall time also counts the waits for a
+    // processor, this does not.
+    ReportTimes("  cpu, all threads", cpu);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "gui/documents/frmDocument.h"
 #include "gui/tools/frmSite.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -90,6 +91,7 @@ private slots:
     void init();
     void cleanup();
 
+    void startsAtTheActivePagesFolderOrTheOneChosen();
     void searchesOpenPagesInTheirUnsavedText();
     void enterOpensTheFileWithTheMatchSelected_data();
     void enterOpensTheFileWithTheMatchSelected();
@@ -128,6 +130,31 @@ void tst_Site::init()
 void tst_Site::cleanup()
 {
     QCOMPARE(dialogs().pending(), 0);
+}
+
+void tst_Site::startsAtTheActivePagesFolderOrTheOneChosen()
+{
+    MainFixture f;
+    f.showActive();
+    QVERIFY(open(f, QStringLiteral("sub/page.html")));
+    frmSite* window = openWindow(f);
+    QVERIFY(window);
+    QCOMPARE(window->txtFolder->text(), site(QStringLiteral("sub")));
+    QCOMPARE(QApplication::focusWidget(), window->txtFind);
+    dialogs().chooseFile(site());
+    QTest::mouseClick(window->cmdFolder, Qt::LeftButton);
+    QCOMPARE(dialogs().shown.size(), 1);
+    QCOMPARE(dialogs().shown[0].request.kind, platform::FileDialogKind::Folder);
+    QCOMPARE(dialogs().shown[0].request.initialPath, site(QStringLiteral("sub")));
+    QCOMPARE(window->txtFolder->text(), site());
+    dialogs().cancelFile();
+    QTest::mouseClick(window->cmdFolder, Qt::LeftButton);
+    QCOMPARE(window->txtFolder->text(), site());
+    // Another page in front: the command aims the window at its folder.
+    QVERIFY(open(f, QStringLiteral("sub/utf8.htm")));
+    QVERIFY(open(f, QStringLiteral("index.htm")));
+    QCOMPARE(openWindow(f), window);
+    QCOMPARE(window->txtFolder->text(), site());
 }
 
 void tst_Site::searchesOpenPagesInTheirUnsavedText()

@@ -62,6 +62,7 @@ private slots:
     void replacesByteForByte();
     void refusesAReplaceThatWouldChangeOtherBytes();
     void undoRestoresOnlyFilesUnchangedSince();
+    void streamsResultsInOrderAndStopsWhenTold();
     void badQueriesAreRefused_data();
     void badQueriesAreRefused();
     void listsBrokenLinksCaseSensitively();
@@ -211,22 +212,30 @@ void tst_SiteSearch::replacesByteForByte_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QByteArray>("from");
     QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QByteArray>("own"); // the file's bytes, when it is not of the site
 
     QTest::newRow("code page 932, kept byte, no last line end")
         << QStringLiteral("index.htm") << QStringLiteral("みどり町") << false
-        << QStringLiteral("緑ヶ丘") << 3 << sjis("みどり町") << sjis("緑ヶ丘");
+        << QStringLiteral("緑ヶ丘") << 3 << sjis("みどり町") << sjis("緑ヶ丘") << QByteArray();
     QTest::newRow("EUC-JP, LF") << QStringLiteral("sub/page.html") << QStringLiteral("みどり町")
                                 << false << QStringLiteral("緑ヶ丘") << 1 << euc("みどり町")
-                                << euc("緑ヶ丘");
+                                << euc("緑ヶ丘") << QByteArray();
     QTest::newRow("UTF-8 with its mark, kept byte")
         << QStringLiteral("sub/utf8.htm") << QStringLiteral("みどり町") << false
-        << QStringLiteral("緑ヶ丘") << 1 << QByteArray("みどり町") << QByteArray("緑ヶ丘");
+        << QStringLiteral("緑ヶ丘") << 1 << QByteArray("みどり町") << QByteArray("緑ヶ丘")
+        << QByteArray();
     QTest::newRow("groups of a regular expression")
         << QStringLiteral("index.htm") << QStringLiteral("町(\\d)-(\\d)") << true
-        << QStringLiteral("町\\2の\\1") << 1 << sjis("町1-2") << sjis("町2の1");
+        << QStringLiteral("町\\2の\\1") << 1 << sjis("町1-2") << sjis("町2の1") << QByteArray();
+    // 纊 in its NEC code and in its IBM code, before the line with the match and in it.
+    QTest::newRow("a character in two codes")
+        << QStringLiteral("twocodes.htm") << QStringLiteral("みどり町") << false
+        << QStringLiteral("緑ヶ丘") << 1 << sjis("みどり町") << sjis("緑ヶ丘")
+        << QByteArray("<p>\xED\x40\xFA\x5C</p>\r\n<p>\xFA\x5C\xED\x40 ") + sjis("みどり町") +
+               "</p>\r\n";
     QTest::newRow("what the encoding cannot hold")
         << QStringLiteral("sub/page.html") << QStringLiteral("ようこそ") << false
-        << QStringLiteral("😀") << 1 << euc("ようこそ") << QByteArray("&#128512;");
+        << QStringLiteral("😀") << 1 << euc("ようこそ") << QByteArray("&#128512;") << QByteArray();
 }
 
 void tst_SiteSearch::replacesByteForByte()
@@ -238,7 +247,10 @@ void tst_SiteSearch::replacesByteForByte()
     QFETCH(int, count);
     QFETCH(QByteArray, from);
     QFETCH(QByteArray, to);
+    QFETCH(QByteArray, own);
     QVERIFY(!from.isEmpty() && !to.isEmpty());
+    if (!own.isEmpty())
+        put(file, own);
     const SiteMatcher matcher(SiteQuery{find, true, regex});
     const tools::FileReplace replace = tools::ReplaceInSiteFile(site(file), matcher, with);
     QCOMPARE(replace.status, tools::FileStatus::Read);
@@ -308,6 +320,40 @@ void tst_SiteSearch::undoRestoresOnlyFilesUnchangedSince()
         QVERIFY(backups.isEmpty());
     }
     QVERIFY(!QFileInfo::exists(folder));
+}
+
+void tst_SiteSearch::streamsResultsInOrderAndStopsWhenTold()
+{
+    QStringList files;
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QStringLiteral("many/%1.htm").arg(i, 3, 10, QLatin1Char('0'));
+        put(name, "<p>Midori " + QByteArray::number(i) + "</p>\r\n");
+        files.append(site(name));
+    }
+    // An open page is searched in its text, not its file.
+    const QHash<QString, QString> open = {{files[1], QStringLiteral("no match here")}};
+    const SiteQuery query{QStringLiteral("Midori"), true, false};
+    std::atomic<bool> stop = false;
+    QList<qsizetype> order;
+    QList<int> hits;
+    tools::SearchSiteFiles(files, open, query, stop,
+                           [&](qsizetype index, const tools::FileHits& found) {
+                               order.append(index);
+                               hits.append(int(found.hits.size()));
+                           });
+    QCOMPARE(order.size(), files.size());
+    for (qsizetype i = 0; i < order.size(); ++i)
+        QCOMPARE(order[i], i);
+    QCOMPARE(hits.count(1), files.size() - 1);
+    QCOMPARE(hits[1], 0);
+
+    // Told to stop, it gives no more results.
+    order.clear();
+    tools::SearchSiteFiles(files, {}, query, stop, [&](qsizetype index, const tools::FileHits&) {
+        order.append(index);
+        stop = true;
+    });
+    QCOMPARE(order, QList<qsizetype>({0}));
 }
 
 void tst_SiteSearch::badQueriesAreRefused_data()

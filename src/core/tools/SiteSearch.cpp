@@ -190,13 +190,29 @@ QStringList ParseSiteFileKinds(const QString& kinds)
     return out;
 }
 
+namespace
+{
+
+QList<QRegularExpression> kindPatterns(const QStringList& kinds)
+{
+    QList<QRegularExpression> out;
+    for (const QString& kind : kinds)
+        out.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(kind),
+                                      QRegularExpression::CaseInsensitiveOption));
+    return out;
+}
+
+bool isKind(const QString& name, const QList<QRegularExpression>& patterns)
+{
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&name](const QRegularExpression& p) { return p.match(name).hasMatch(); });
+}
+
+} // namespace
+
 bool IsSiteFileKind(const QString& name, const QStringList& kinds)
 {
-    for (const QString& kind : kinds) {
-        if (QDir::match(kind, name)) // any case, as QDir matches on every platform
-            return true;
-    }
-    return false;
+    return isKind(name, kindPatterns(kinds));
 }
 
 // ---- The folder's files.
@@ -244,6 +260,7 @@ SiteFiles ListSiteFiles(const QString& folder, const QStringList& kinds,
         out.skipped.append({folder, SkipReason::Unreadable});
         return out;
     }
+    const QList<QRegularExpression> patterns = kindPatterns(kinds);
     QSet<FileKey> folders{keyOf(st)};
     QSet<FileKey> files;
     struct Folder {
@@ -276,7 +293,7 @@ SiteFiles ListSiteFiles(const QString& folder, const QStringList& kinds,
             if (::lstat(path.constData(), &st) != 0)
                 continue;
             const QString shown = platform::DecodeFileName(path);
-            const bool kind = IsSiteFileKind(platform::DecodeFileName(name), kinds);
+            const bool kind = isKind(platform::DecodeFileName(name), patterns);
             if (S_ISLNK(st.st_mode)) {
                 real = canonical(path);
                 if (real.isEmpty() || ::stat(path.constData(), &st) != 0) {
@@ -397,10 +414,19 @@ FileStatus statusOf(const platform::FileBytes& file)
 
 FileHits SearchSiteFile(const QString& path, const SiteMatcher& matcher)
 {
-    const platform::FileBytes file = platform::ReadRegularFile(path, documents::MaxDocumentBytes);
+    // Opened and limited as ReadRegularFile does, without the hash of its stamp: a search
+    // keeps no stamp, and the hash was most of the time it took.
+    platform::FileBytes file;
+    QFile opened;
+    if (platform::OpenRegularFile(opened, path)) {
+        file.bytes = opened.read(documents::MaxDocumentBytes + 1);
+        file.status = opened.error() != QFileDevice::NoError ? platform::ReadStatus::Unreadable
+                      : file.bytes.size() > documents::MaxDocumentBytes
+                          ? platform::ReadStatus::TooLarge
+                          : platform::ReadStatus::Read;
+    }
     FileHits out;
     out.status = statusOf(file);
-    out.stamp = file.stamp;
     if (out.status == FileStatus::Read && matcher.mayOccurIn(file.bytes))
         out.hits = SearchPageText(documents::DecodePage(file.bytes).text, matcher);
     return out;
@@ -437,7 +463,7 @@ void SearchSiteFiles(const QStringList& files, const QHash<QString, QString>& op
         pool.waitForDone();
         if (stop.load())
             break;
-        for (qsizetype i = 0; i < count; ++i)
+        for (qsizetype i = 0; i < count && !stop.load(); ++i)
             each(first + i, results[size_t(i)]);
     }
 }
@@ -450,43 +476,44 @@ namespace
 // The run's bytes with its replacements; nothing when a byte outside them would change.
 std::optional<QByteArray> replaceRun(QByteArrayView run, const QString& text,
                                      const QList<SiteMatcher::Replacement>& replacements,
-                                     const documents::PageFormat& format)
+                                     platform::PageEncoding encoding)
 {
+    // The codes of characters with several are taken in the order they come, so the run's
+    // own: encoded with them, the text before any position is the run's bytes up to there.
+    documents::PageFormat own{encoding};
+    own.codeChoices = documents::DecodePageAs(run, encoding).format.codeChoices;
+    if (documents::EncodeTextAs(text, own) != run)
+        return std::nullopt;
+    auto bytesBefore = [&](qsizetype position) -> std::optional<qsizetype> {
+        const QByteArray before = documents::EncodeTextAs(QStringView(text).left(position), own);
+        if (!run.startsWith(before))
+            return std::nullopt;
+        return before.size();
+    };
+    const documents::PageFormat plain{encoding};
     QByteArray out;
     QString changed;
-    qsizetype offset = 0; // in run
-    qsizetype copied = 0; // in text
-    // Each piece must encode to the very bytes it was read from: those are what is written.
-    auto keep = [&](qsizetype from, qsizetype to) {
-        const QStringView piece = QStringView(text).mid(from, to - from);
-        const QByteArray bytes = documents::EncodeTextAs(piece, format);
-        if (!run.sliced(offset).startsWith(bytes))
-            return false;
-        offset += bytes.size();
-        return true;
-    };
+    qsizetype copied = 0; // in run
+    qsizetype done = 0;   // in text
     for (const SiteMatcher::Replacement& r : replacements) {
-        const qsizetype before = offset;
-        if (!keep(copied, r.start))
+        const std::optional<qsizetype> from = bytesBefore(r.start);
+        const std::optional<qsizetype> to = bytesBefore(r.start + r.length);
+        if (!from || !to || *from < copied)
             return std::nullopt;
-        out += run.sliced(before, offset - before);
-        changed += QStringView(text).mid(copied, r.start - copied);
-        if (!keep(r.start, r.start + r.length))
-            return std::nullopt;
-        out += documents::EncodeTextAs(r.text, format);
+        out += run.sliced(copied, *from - copied);
+        out += documents::EncodeTextAs(r.text, plain);
+        changed += QStringView(text).mid(done, r.start - done);
         changed += r.text;
-        copied = r.start + r.length;
+        copied = *to;
+        done = r.start + r.length;
     }
-    const qsizetype before = offset;
-    if (!keep(copied, text.size()) || offset != run.size())
-        return std::nullopt;
-    out += run.sliced(before);
-    changed += QStringView(text).mid(copied);
+    out += run.sliced(copied);
+    changed += QStringView(text).mid(done);
     // A kept byte that would read as one character with the replacement's first bytes.
     // What the encoding cannot hold is written as "&#N;", as a save writes it.
-    const QString back = documents::DecodeBytesAs(out, format.encoding);
+    const QString back = documents::DecodeBytesAs(out, encoding);
     if (back != changed &&
-        documents::DecodeBytesAs(documents::EncodeTextAs(changed, format), format.encoding) != back)
+        documents::DecodeBytesAs(documents::EncodeTextAs(changed, plain), encoding) != back)
         return std::nullopt;
     return out;
 }
@@ -518,7 +545,7 @@ BytesReplace ReplaceInPageBytes(QByteArrayView bytes, const SiteMatcher& matcher
             const QList<SiteMatcher::Replacement> replacements = matcher.replacements(text, with);
             if (!replacements.isEmpty()) {
                 const std::optional<QByteArray> changed =
-                    replaceRun(run, text, replacements, format);
+                    replaceRun(run, text, replacements, format.encoding);
                 if (!changed) {
                     result.kept = false;
                     return result;

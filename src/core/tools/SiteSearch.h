@@ -110,7 +110,6 @@ enum class FileStatus { Read, TooLarge, NotText, Unreadable };
 struct FileHits {
     FileStatus status = FileStatus::Read;
     QList<SiteHit> hits;
-    platform::FileStamp stamp; // of the file as read
 };
 
 // The matches in a page's text (every line end CR LF, as PageModel::text gives it).

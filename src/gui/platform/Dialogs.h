@@ -16,7 +16,8 @@ namespace platform
 
 enum class Answer { Yes, No, Cancel };
 
-enum class FileDialogKind { Open, Save };
+// Folder: an existing folder is chosen, files are not shown.
+enum class FileDialogKind { Open, Save, Folder };
 
 // What a file dialog is asked to show, already in Qt's terms.
 struct FileDialogRequest {

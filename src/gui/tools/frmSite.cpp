@@ -231,7 +231,12 @@ frmSite::frmSite(frame::MainFrame& frame, QWidget* parent) : QDockWidget(parent)
     fields->addWidget(label(QStringLiteral("置換後の文字列(&P)"), txtReplace), 0, 2);
     fields->addWidget(txtReplace, 0, 3);
     fields->addWidget(label(QStringLiteral("フォルダー(&D)"), txtFolder), 1, 0);
-    fields->addWidget(txtFolder, 1, 1);
+    cmdFolder = makeButton(body, "cmdFolder", QStringLiteral("参照(&B)..."));
+    auto* folderRow = new QHBoxLayout;
+    folderRow->setSpacing(4);
+    folderRow->addWidget(txtFolder, 1);
+    folderRow->addWidget(cmdFolder);
+    fields->addLayout(folderRow, 1, 1);
     fields->addWidget(label(QStringLiteral("ファイルの種類(&T)"), txtKinds), 1, 2);
     fields->addWidget(txtKinds, 1, 3);
     fields->setColumnStretch(1, 3);
@@ -290,6 +295,7 @@ frmSite::frmSite(frame::MainFrame& frame, QWidget* parent) : QDockWidget(parent)
     layout->addWidget(lstResults, 1);
     setWidget(body);
 
+    connect(cmdFolder, &QPushButton::clicked, this, &frmSite::ChooseFolder);
     connect(cmdFind, &QPushButton::clicked, this, &frmSite::Find);
     connect(cmdReplace, &QPushButton::clicked, this, &frmSite::ReplaceAll);
     connect(cmdUndo, &QPushButton::clicked, this, &frmSite::UndoReplace);
@@ -316,6 +322,16 @@ void frmSite::aimAt(pages::PageModel* page)
     if (busy() || !page || page->isUntitled() || !QFileInfo(page->path()).isAbsolute())
         return;
     txtFolder->setText(QDir::toNativeSeparators(QFileInfo(page->path()).absolutePath()));
+}
+
+void frmSite::ChooseFolder()
+{
+    platform::FileDialogRequest request;
+    request.kind = platform::FileDialogKind::Folder;
+    request.initialPath = txtFolder->text().trimmed();
+    platform::ModalScope modal;
+    if (const std::optional<QString> folder = platform::dialogHost().fileDialog(this, request))
+        txtFolder->setText(QDir::toNativeSeparators(*folder));
 }
 
 bool frmSite::readQuery(tools::SiteQuery& query, QString& folder)
@@ -367,7 +383,7 @@ void frmSite::setRunning(bool running)
 {
     for (QWidget* w : {static_cast<QWidget*>(cmdFind), static_cast<QWidget*>(cmdReplace),
                        static_cast<QWidget*>(cmdLinks), static_cast<QWidget*>(txtFolder),
-                       static_cast<QWidget*>(txtKinds)})
+                       static_cast<QWidget*>(cmdFolder), static_cast<QWidget*>(txtKinds)})
         w->setEnabled(!running);
     cmdUndo->setEnabled(!running && !m_backups.isEmpty());
     cmdStop->setEnabled(running);

@@ -45,6 +45,7 @@ public:
     QLineEdit* txtKinds = nullptr;
     QCheckBox* chkCase = nullptr;
     QCheckBox* chkRegex = nullptr;
+    QPushButton* cmdFolder = nullptr;
     QPushButton* cmdFind = nullptr;
     QPushButton* cmdReplace = nullptr;
     QPushButton* cmdUndo = nullptr;
@@ -59,6 +60,7 @@ public:
     QStringList replacedFiles() const { return m_backups.paths(); }
 
     // The buttons' commands.
+    void ChooseFolder();
     void Find();
     void ReplaceAll();
     void UndoReplace();
