@@ -25,9 +25,11 @@ set(CPACK_COMPONENTS_ALL Unspecified debian)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 # The libraries come from dpkg-shlibdeps; the rest the program needs at run time but does not
-# link: the X11 platform plugin, Qt's Japanese texts and the document font.
+# link: the libraries it opens at their first use (src/CMakeLists.txt), the X11 platform
+# plugin, Qt's Japanese texts and the document font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-ipafont-gothic")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libmicrohttpd12, libtidy5deb1, libuchardet0, qt6-qpa-plugins, qt6-translations-l10n, fonts-ipafont-gothic")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The About box's title is set in IPA Mincho; ブラウザ表示 and the live preview open the
 # user's browser through xdg-open.
