@@ -631,6 +631,27 @@ void TestDocument::editKeysAsQtEditsHaveThem_data()
         << QStringLiteral("\ncd") << 0 << 0;
     QTest::newRow("ctrl+k at a line's end deletes nothing")
         << lines << 4 << QKeySequence(Qt::ControlModifier | Qt::Key_K) << QString() << 4 << 0;
+    // Delete takes a grapheme cluster whole, however long, and a line end, CR LF and all.
+    QTest::newRow("delete joins the lines at a CR LF")
+        << lines << 4 << QKeySequence(Qt::Key_Delete) << QStringLiteral("abcdあい\r\nxyz") << 4
+        << 0;
+    QTest::newRow("delete takes a surrogate pair")
+        << QStringLiteral("a\U0001F600b") << 1 << QKeySequence(Qt::Key_Delete)
+        << QStringLiteral("ab") << 1 << 0;
+    QTest::newRow("backspace takes a surrogate pair")
+        << QStringLiteral("a\U0001F600b") << 3 << QKeySequence(Qt::Key_Backspace)
+        << QStringLiteral("ab") << 1 << 0;
+    QTest::newRow("delete takes a letter with its marks")
+        << QStringLiteral("x") + QStringLiteral("e") + QString(40, QChar(0x0301)) +
+               QStringLiteral("y")
+        << 1 << QKeySequence(Qt::Key_Delete) << QStringLiteral("xy") << 1 << 0;
+    QString flags = QStringLiteral("ab");
+    for (int i = 0; i < 300; ++i)
+        flags += QStringLiteral("\U0001F1EF\U0001F1F5");
+    // Position 2 + 4 * 150: between two flags, far from any plain letter.
+    QTest::newRow("delete takes a flag far into a row of them")
+        << flags << 602 << QKeySequence(Qt::Key_Delete) << QString(flags).remove(602, 4) << 602
+        << 0;
 }
 
 // Keys that Qt's own text edit handles so, and the view did not.

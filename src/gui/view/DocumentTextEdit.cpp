@@ -817,10 +817,7 @@ void DocumentTextEdit::keyPressEvent(QKeyEvent* event)
     } else if (event->matches(QKeySequence::Paste)) {
         paste();
     } else if (key == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {
-        const int revision = m_doc->revision();
-        m_cursor.deletePreviousChar();
-        if (m_doc->revision() != revision)
-            m_page->endTypingStep();
+        m_page->removePrevious(m_cursor);
         cursorChanged(old);
     } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
         if (!m_cursor.hasSelection())
@@ -843,14 +840,16 @@ void DocumentTextEdit::keyPressEvent(QKeyEvent* event)
         if (m_doc->revision() != revision)
             m_page->endTypingStep();
         cursorChanged(old);
-    } else if (event->matches(QKeySequence::Delete) || enter) {
-        const int revision = m_doc->revision();
-        if (enter)
-            m_cursor.insertBlock();
-        else
-            m_cursor.deleteChar();
-        if (m_doc->revision() != revision)
-            m_page->endTypingStep();
+    } else if (event->matches(QKeySequence::Delete)) {
+        m_page->removeNext(m_cursor);
+        cursorChanged(old);
+    } else if (enter) {
+        // Inside an edit block Qt does not analyse the caret's new line for its x; the line
+        // break is an undo step of its own all the same.
+        m_cursor.beginEditBlock();
+        m_cursor.insertBlock();
+        m_cursor.endEditBlock();
+        m_page->endTypingStep();
         cursorChanged(old);
     } else if (handleMoveKey(event)) {
         selectionToPrimary();
