@@ -512,8 +512,19 @@ void DocumentTextEdit::updateScrollBars()
     // Room for the input method's composition, which may run past the longest line.
     const qreal preedit = m_geometry->width(m_preedit);
     const int width = qCeil(m_maxWidth + preedit) + 2 * m_margin + 1;
-    h->setRange(0, std::max(0, width - viewport()->width()));
-    h->setPageStep(viewport()->width());
+    const int view = viewport()->width();
+    const int needed = std::max(0, width - view);
+    // The range grows in steps of half a view and shrinks only when a whole view is left
+    // over: a key that changed it would repaint both bars and the frame, and with the caret
+    // at the end of the longest row scroll the view by one character.
+    const int step = std::max(1, view / 2);
+    int range = h->maximum();
+    if (needed == 0)
+        range = 0;
+    else if (needed > range || range - needed > view)
+        range = needed + step;
+    h->setRange(0, range);
+    h->setPageStep(view);
     h->setSingleStep(20);
 }
 
