@@ -3,7 +3,8 @@
 // a 1240 x 800 main window, each key with the repaint it causes. For instruction counts:
 //   valgrind --tool=callgrind --toggle-collect='*pressKeys*' bench_keys PAGE KIND [COUNT]
 // KIND: letter, backspace, delete, enter, paste (one letter from the clipboard). Letters,
-// Backspace and paste start at the end of the last text line, Delete and Enter at its start.
+// Backspace and paste start at the end of the last text line, Delete and Enter at the start of
+// the text (on a one-line page the same line).
 #include "BenchSupport.h"
 #include "gui/app/frmMain.h"
 #include "gui/documents/FileCommands.h"
@@ -71,13 +72,14 @@ int main(int argc, char** argv)
     QWidget* edit = doc->txtText;
     edit->setFocus();
     QApplication::processEvents();
-    send(edit, {Qt::Key_End, {}, Qt::ControlModifier});
-    send(edit, {Qt::Key_Left, {}, {}});
+    const bool atStart = kind == u"delete" || kind == u"enter";
+    send(edit, {atStart ? Qt::Key_Home : Qt::Key_End, {}, Qt::ControlModifier});
+    if (!atStart)
+        send(edit, {Qt::Key_Left, {}, {}});
     Key key{Qt::Key_A, QStringLiteral("a"), {}};
     if (kind == u"backspace") {
         key = {Qt::Key_Backspace, {}, {}};
-    } else if (kind == u"delete" || kind == u"enter") {
-        send(edit, {Qt::Key_Home, {}, {}});
+    } else if (atStart) {
         key = kind == u"enter" ? Key{Qt::Key_Return, {}, {}} : Key{Qt::Key_Delete, {}, {}};
     } else if (kind == u"paste") {
         QGuiApplication::clipboard()->setText(QStringLiteral("p"));

@@ -15,8 +15,8 @@ class TestPageModel : public QObject
 private slots:
     void typingGroupsIntoUndoSteps_data();
     void typingGroupsIntoUndoSteps();
-    void removalsGroupAsQtGroupsThem_data();
-    void removalsGroupAsQtGroupsThem();
+    void editsGroupAsQtGroupsThem_data();
+    void editsGroupAsQtGroupsThem();
     void pathTextAndList();
 };
 
@@ -62,13 +62,14 @@ void TestPageModel::typingGroupsIntoUndoSteps()
     QCOMPARE(texts, afterUndo);
 }
 
-void TestPageModel::removalsGroupAsQtGroupsThem_data()
+void TestPageModel::editsGroupAsQtGroupsThem_data()
 {
-    // The same steps on two pages, one removing through the page, the other through Qt's own
-    // QTextCursor::deletePreviousChar and deleteChar: the texts, cursors and the texts after
-    // each undo must be the same. "#" is Backspace, "~" Delete, "<" and ">" move the cursor,
-    // "u" undoes, "!" marks the page saved; other characters are typed. Where Qt would also
-    // look at its text buffer, the undo texts are given.
+    // The same steps on two pages, one editing through the page, the other through Qt's own
+    // QTextCursor::deletePreviousChar, deleteChar and insertText: the texts, cursors and the
+    // texts after each undo must be the same. "#" is Backspace, "~" Delete, "%" pastes "P",
+    // "=" pastes "Q" and a line break, "<" and ">" move the cursor, "[" selects the character
+    // before it, "u" undoes, "!" marks the page saved; other characters are typed. Where Qt
+    // would also look at its text buffer, the undo texts are given.
     QTest::addColumn<QString>("start");
     QTest::addColumn<int>("caret");
     QTest::addColumn<QString>("steps");
@@ -101,6 +102,16 @@ void TestPageModel::removalsGroupAsQtGroupsThem_data()
     QTest::newRow("Hangul jamo") << QStringLiteral("\u1100\u1161\u11A8\uAC00\u11A8z") << 0
                                  << QStringLiteral("~~#") << QStringList();
     QTest::newRow("Delete at the end") << plain << 8 << QStringLiteral("~~#") << QStringList();
+    QTest::newRow("typing around pastes")
+        << plain << 4 << QStringLiteral("x%y%%z") << QStringList();
+    QTest::newRow("a paste elsewhere") << plain << 4 << QStringLiteral("x%<%y") << QStringList();
+    QTest::newRow("a paste after Backspace")
+        << plain << 4 << QStringLiteral("x#%y") << QStringList();
+    QTest::newRow("a paste over a selection")
+        << plain << 4 << QStringLiteral("x[%y") << QStringList();
+    QTest::newRow("a paste with a line break")
+        << plain << 4 << QStringLiteral("x=y%") << QStringList();
+    QTest::newRow("a paste after saving") << plain << 4 << QStringLiteral("x!%y") << QStringList();
     // A run of removals is one step even where it reaches text that stands elsewhere in Qt's
     // buffer: typed at another time, or beside text removed in an earlier step.
     QTest::newRow("Backspaces past typed text")
@@ -117,7 +128,7 @@ void TestPageModel::removalsGroupAsQtGroupsThem_data()
         << QStringList{QStringLiteral("ae\u0301"), QStringLiteral("ae")};
 }
 
-void TestPageModel::removalsGroupAsQtGroupsThem()
+void TestPageModel::editsGroupAsQtGroupsThem()
 {
     QFETCH(QString, start);
     QFETCH(int, caret);
@@ -143,6 +154,12 @@ void TestPageModel::removalsGroupAsQtGroupsThem()
                 page->removeNext(*cursor);
             else if (c == u'~')
                 cursor->deleteChar();
+            else if ((c == u'%' || c == u'=') && page == &ours)
+                page->insertText(*cursor, c == u'%' ? QStringLiteral("P") : QStringLiteral("Q\n"));
+            else if (c == u'%' || c == u'=')
+                cursor->insertText(c == u'%' ? QStringLiteral("P") : QStringLiteral("Q\n"));
+            else if (c == u'[')
+                cursor->movePosition(QTextCursor::Left, QTextCursor::KeepAnchor);
             else if (c == u'<' || c == u'>')
                 cursor->movePosition(c == u'<' ? QTextCursor::Left : QTextCursor::Right);
             else if (c == u'u')

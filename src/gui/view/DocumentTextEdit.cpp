@@ -201,7 +201,7 @@ void DocumentTextEdit::insertFromClipboard(bool selection, const QTextCursor& ol
                                                                 : QClipboard::Clipboard);
     if (!text.isEmpty()) {
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        m_cursor.insertText(text);
+        m_page->insertText(m_cursor, text);
     } else if (m_cursor == old) {
         return;
     }

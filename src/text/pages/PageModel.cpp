@@ -8,6 +8,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace pages
 {
 
@@ -122,6 +124,35 @@ void PageModel::typeText(QTextCursor& cursor, const QString& text)
     cursor.insertText(text);
     cursor.endEditBlock();
     m_typed = {m_doc->revision(), cursor.position(), true};
+}
+
+// Inside an edit block Qt does not analyse the whole line for the caret's x. Qt's insertText
+// is an edit block of its own where it removes a selection or breaks lines; other text goes in
+// as a plain insert, which Qt merges with an insert that ended at the cursor just before (text
+// typed or inserted so): there the block joins the previous one.
+void PageModel::insertText(QTextCursor& cursor, const QString& text)
+{
+    const bool plain = !cursor.hasSelection() && !text.isEmpty() &&
+                       std::none_of(text.begin(), text.end(), [](QChar c) {
+                           return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator ||
+                                  c == QChar(0xFDD0) || c == QChar(0xFDD1);
+                       });
+    const bool merges = plain && m_doc->revision() == m_typed.revision &&
+                        cursor.position() == m_typed.end && m_doc->isModified() &&
+                        m_doc->isUndoRedoEnabled();
+    if (merges && !m_typed.block) { // a plain insert merges only with a plain one
+        cursor.insertText(text);
+        m_typed = {m_doc->revision(), cursor.position(), false};
+        return;
+    }
+    if (merges)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    if (plain)
+        m_typed = {m_doc->revision(), cursor.position(), true};
 }
 
 void PageModel::endTypingStep()

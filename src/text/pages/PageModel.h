@@ -44,6 +44,8 @@ public:
     // Inserts text typed at the cursor. Consecutive typing forms one undo step, as Qt's own
     // edits group it; a step ends where the text or the caret went elsewhere in between.
     void typeText(QTextCursor& cursor, const QString& text);
+    // Inserts text as QTextCursor::insertText does (a paste, a tag), in the same undo steps.
+    void insertText(QTextCursor& cursor, const QString& text);
     // Called after a key that removed text or broke a line: what is typed next is a new step.
     void endTypingStep();
     // Backspace and Delete: the selection, else the character before the cursor (a surrogate
