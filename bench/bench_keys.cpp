@@ -2,7 +2,8 @@
 // One kind of edit key, many times, on a page opened from a file into a document window of
 // a 1240 x 800 main window, each key with the repaint it causes. For instruction counts:
 //   valgrind --tool=callgrind --toggle-collect='*pressKeys*' bench_keys PAGE KIND [COUNT]
-// KIND: letter, backspace, delete, enter, paste (one letter from the clipboard). Letters,
+// KIND: letter, backspace, delete, enter, paste (one letter from the clipboard), save (Save-over,
+// Ctrl+L, of the page changed once). Letters,
 // Backspace and paste start at the end of the last text line, Delete and Enter at the start of
 // the text (on a one-line page the same line).
 #include "BenchSupport.h"
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::printf("usage: bench_keys PAGE letter|backspace|delete|enter|paste [COUNT]\n");
+        std::printf("usage: bench_keys PAGE letter|backspace|delete|enter|paste|save [COUNT]\n");
         return 2;
     }
     const QString kind = args.at(2);
@@ -81,13 +82,18 @@ int main(int argc, char** argv)
         key = {Qt::Key_Backspace, {}, {}};
     } else if (atStart) {
         key = kind == u"enter" ? Key{Qt::Key_Return, {}, {}} : Key{Qt::Key_Delete, {}, {}};
+    } else if (kind == u"save") {
+        send(edit, key); // modified, so that each Save-over writes
+        key = {Qt::Key_L, {}, Qt::ControlModifier};
     } else if (kind == u"paste") {
         QGuiApplication::clipboard()->setText(QStringLiteral("p"));
         key = {Qt::Key_V, {}, Qt::ControlModifier};
     }
     std::vector<double> warm, times;
     pressKeys(edit, key, 5, warm);
+    const double cpu = ThreadCpuMs();
     pressKeys(edit, key, count, times);
     ReportTimes(qPrintable(kind + QStringLiteral(" + repaint")), times);
+    std::printf("main thread CPU per key: %.3f ms\n", (ThreadCpuMs() - cpu) / count);
     return 0;
 }
