@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -55,6 +56,8 @@ private slots:
     void redirectFromTableMaker();
 
     void longLineTypingAndClicks();
+    void viewScrollsSeldomWhileEditing_data();
+    void viewScrollsSeldomWhileEditing();
     void caretKeys_data();
     void caretKeys();
     void editKeysAsQtEditsHaveThem_data();
@@ -548,6 +551,49 @@ void TestDocument::longLineTypingAndClicks()
     // Letters typed in a row go back in one step, as in the platform's edit control.
     f.trigger("mnuEditUndo");
     QCOMPARE(area.text(), expected.remove(3, 2));
+}
+
+void TestDocument::viewScrollsSeldomWhileEditing_data()
+{
+    // Keys at the end of the long row (or its start), each followed by the caret's check: how
+    // often the view may scroll sideways for 40 of them.
+    QTest::addColumn<bool>("atStart");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<int>("scrolls");
+    QTest::newRow("letters at the end of the longest row") << false << QKeySequence() << 2;
+    QTest::newRow("Backspace at its end") << false << QKeySequence(Qt::Key_Backspace) << 2;
+    QTest::newRow("Delete at its start") << true << QKeySequence(Qt::Key_Delete) << 2;
+    QTest::newRow("Enter at its start") << true << QKeySequence(Qt::Key_Return) << 0;
+}
+
+// Each change of the horizontal range repaints both bars and the frame, and each scroll the
+// whole view: typing keeps the caret in sight with few of either.
+void TestDocument::viewScrollsSeldomWhileEditing()
+{
+    QFETCH(bool, atStart);
+    QFETCH(QKeySequence, key);
+    QFETCH(int, scrolls);
+    MainFixture f;
+    const QString text = longLine();
+    DocumentTextEdit* edit = shownDocument(f, text)->txtText;
+    TextArea area(edit);
+    const int end = int(text.indexOf(u'\r'));
+    area.setSelStart(atStart ? 0 : end);
+    QScrollBar* bar = edit->horizontalScrollBar();
+    // Moved there, the row's end stands at the view's right edge, with no room beyond it.
+    if (!atStart)
+        QVERIFY(edit->cursorRect().right() > edit->viewport()->width() - 40);
+    QSignalSpy ranges(bar, &QScrollBar::rangeChanged);
+    QSignalSpy moved(bar, &QScrollBar::valueChanged);
+    for (int i = 0; i < 40; ++i) {
+        if (key.isEmpty())
+            typeText(edit, QStringLiteral("a"));
+        else
+            QTest::keyClick(edit, key[0].key());
+        QVERIFY2(caretShown(edit), qPrintable(QString::number(i)));
+    }
+    QVERIFY2(moved.size() <= scrolls, qPrintable(QString::number(moved.size())));
+    QVERIFY2(ranges.size() <= scrolls, qPrintable(QString::number(ranges.size())));
 }
 
 void TestDocument::caretKeys_data()

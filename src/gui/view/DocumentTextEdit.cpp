@@ -509,11 +509,8 @@ void DocumentTextEdit::updateScrollBars()
     v->setPageStep(rows);
     v->setSingleStep(1);
     QScrollBar* h = horizontalScrollBar();
-    // Room for the input method's composition, which may run past the longest line.
-    const qreal preedit = m_geometry->width(m_preedit);
-    const int width = qCeil(m_maxWidth + preedit) + 2 * m_margin + 1;
     const int view = viewport()->width();
-    const int needed = std::max(0, width - view);
+    const int needed = horizontalNeed();
     // The range grows in steps of half a view and shrinks only when a whole view is left
     // over: a key that changed it would repaint both bars and the frame, and with the caret
     // at the end of the longest row scroll the view by one character.
@@ -526,6 +523,14 @@ void DocumentTextEdit::updateScrollBars()
     h->setRange(0, range);
     h->setPageStep(view);
     h->setSingleStep(20);
+}
+
+int DocumentTextEdit::horizontalNeed() const
+{
+    // Room for the input method's composition, which may run past the longest line.
+    const qreal preedit = m_geometry->width(m_preedit);
+    const int width = qCeil(m_maxWidth + preedit) + 2 * m_margin + 1;
+    return std::max(0, width - viewport()->width());
 }
 
 void DocumentTextEdit::cursorChanged(const QTextCursor& old, bool keepDesiredX)
@@ -585,8 +590,13 @@ void DocumentTextEdit::ensureCursorVisible()
     QScrollBar* h = horizontalScrollBar();
     const int x = qFloor(cursorX(m_cursor.position())) + m_margin;
     const int width = viewport()->width();
+    // The caret goes to the middle of the view; a move shows no more than the text beyond
+    // it, typing may use the room the range keeps beyond the longest row, so that the keys
+    // after it do not scroll again.
+    const bool edited = m_doc->revision() != m_scrolledRevision;
+    m_scrolledRevision = m_doc->revision();
     if (x < h->value() || x + 1 > h->value() + width)
-        h->setValue(x - width / 2);
+        h->setValue(std::min(x - width / 2, edited ? h->maximum() : horizontalNeed()));
 }
 
 void DocumentTextEdit::restartBlink()
