@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -55,6 +56,8 @@ private slots:
     void redirectFromTableMaker();
 
     void longLineTypingAndClicks();
+    void viewScrollsSeldomWhileEditing_data();
+    void viewScrollsSeldomWhileEditing();
     void caretKeys_data();
     void caretKeys();
     void editKeysAsQtEditsHaveThem_data();
@@ -550,6 +553,49 @@ void TestDocument::longLineTypingAndClicks()
     QCOMPARE(area.text(), expected.remove(3, 2));
 }
 
+void TestDocument::viewScrollsSeldomWhileEditing_data()
+{
+    // Keys at the end of the long row (or its start), each followed by the caret's check: how
+    // often the view may scroll sideways for 40 of them.
+    QTest::addColumn<bool>("atStart");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<int>("scrolls");
+    QTest::newRow("letters at the end of the longest row") << false << QKeySequence() << 2;
+    QTest::newRow("Backspace at its end") << false << QKeySequence(Qt::Key_Backspace) << 2;
+    QTest::newRow("Delete at its start") << true << QKeySequence(Qt::Key_Delete) << 2;
+    QTest::newRow("Enter at its start") << true << QKeySequence(Qt::Key_Return) << 0;
+}
+
+// Each change of the horizontal range repaints both bars and the frame, and each scroll the
+// whole view: typing keeps the caret in sight with few of either.
+void TestDocument::viewScrollsSeldomWhileEditing()
+{
+    QFETCH(bool, atStart);
+    QFETCH(QKeySequence, key);
+    QFETCH(int, scrolls);
+    MainFixture f;
+    const QString text = longLine();
+    DocumentTextEdit* edit = shownDocument(f, text)->txtText;
+    TextArea area(edit);
+    const int end = int(text.indexOf(u'\r'));
+    area.setSelStart(atStart ? 0 : end);
+    QScrollBar* bar = edit->horizontalScrollBar();
+    // Moved there, the row's end stands at the view's right edge, with no room beyond it.
+    if (!atStart)
+        QVERIFY(edit->cursorRect().right() > edit->viewport()->width() - 40);
+    QSignalSpy ranges(bar, &QScrollBar::rangeChanged);
+    QSignalSpy moved(bar, &QScrollBar::valueChanged);
+    for (int i = 0; i < 40; ++i) {
+        if (key.isEmpty())
+            typeText(edit, QStringLiteral("a"));
+        else
+            QTest::keyClick(edit, key[0].key());
+        QVERIFY2(caretShown(edit), qPrintable(QString::number(i)));
+    }
+    QVERIFY2(moved.size() <= scrolls, qPrintable(QString::number(moved.size())));
+    QVERIFY2(ranges.size() <= scrolls, qPrintable(QString::number(ranges.size())));
+}
+
 void TestDocument::caretKeys_data()
 {
     QTest::addColumn<QString>("text");
@@ -631,6 +677,27 @@ void TestDocument::editKeysAsQtEditsHaveThem_data()
         << QStringLiteral("\ncd") << 0 << 0;
     QTest::newRow("ctrl+k at a line's end deletes nothing")
         << lines << 4 << QKeySequence(Qt::ControlModifier | Qt::Key_K) << QString() << 4 << 0;
+    // Delete takes a grapheme cluster whole, however long, and a line end, CR LF and all.
+    QTest::newRow("delete joins the lines at a CR LF")
+        << lines << 4 << QKeySequence(Qt::Key_Delete) << QStringLiteral("abcdあい\r\nxyz") << 4
+        << 0;
+    QTest::newRow("delete takes a surrogate pair")
+        << QStringLiteral("a\U0001F600b") << 1 << QKeySequence(Qt::Key_Delete)
+        << QStringLiteral("ab") << 1 << 0;
+    QTest::newRow("backspace takes a surrogate pair")
+        << QStringLiteral("a\U0001F600b") << 3 << QKeySequence(Qt::Key_Backspace)
+        << QStringLiteral("ab") << 1 << 0;
+    QTest::newRow("delete takes a letter with its marks")
+        << QStringLiteral("x") + QStringLiteral("e") + QString(40, QChar(0x0301)) +
+               QStringLiteral("y")
+        << 1 << QKeySequence(Qt::Key_Delete) << QStringLiteral("xy") << 1 << 0;
+    QString flags = QStringLiteral("ab");
+    for (int i = 0; i < 300; ++i)
+        flags += QStringLiteral("\U0001F1EF\U0001F1F5");
+    // Position 2 + 4 * 150: between two flags, far from any plain letter.
+    QTest::newRow("delete takes a flag far into a row of them")
+        << flags << 602 << QKeySequence(Qt::Key_Delete) << QString(flags).remove(602, 4) << 602
+        << 0;
 }
 
 // Keys that Qt's own text edit handles so, and the view did not.

@@ -113,7 +113,7 @@ void TextArea::setSelectedText(const QString& text)
 {
     if (DocumentTextEdit* p = plain()) {
         QTextCursor cursor = p->textCursor();
-        cursor.insertText(platform::toBlockText(text));
+        p->page()->insertText(cursor, platform::toBlockText(text));
         p->setTextCursor(cursor);
     } else if (QLineEdit* l = line()) {
         l->insert(text);

@@ -201,7 +201,7 @@ void DocumentTextEdit::insertFromClipboard(bool selection, const QTextCursor& ol
                                                                 : QClipboard::Clipboard);
     if (!text.isEmpty()) {
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        m_cursor.insertText(text);
+        m_page->insertText(m_cursor, text);
     } else if (m_cursor == old) {
         return;
     }
@@ -509,12 +509,28 @@ void DocumentTextEdit::updateScrollBars()
     v->setPageStep(rows);
     v->setSingleStep(1);
     QScrollBar* h = horizontalScrollBar();
+    const int view = viewport()->width();
+    const int needed = horizontalNeed();
+    // The range grows in steps of half a view and shrinks only when a whole view is left
+    // over: a key that changed it would repaint both bars and the frame, and with the caret
+    // at the end of the longest row scroll the view by one character.
+    const int step = std::max(1, view / 2);
+    int range = h->maximum();
+    if (needed == 0)
+        range = 0;
+    else if (needed > range || range - needed > view)
+        range = needed + step;
+    h->setRange(0, range);
+    h->setPageStep(view);
+    h->setSingleStep(20);
+}
+
+int DocumentTextEdit::horizontalNeed() const
+{
     // Room for the input method's composition, which may run past the longest line.
     const qreal preedit = m_geometry->width(m_preedit);
     const int width = qCeil(m_maxWidth + preedit) + 2 * m_margin + 1;
-    h->setRange(0, std::max(0, width - viewport()->width()));
-    h->setPageStep(viewport()->width());
-    h->setSingleStep(20);
+    return std::max(0, width - viewport()->width());
 }
 
 void DocumentTextEdit::cursorChanged(const QTextCursor& old, bool keepDesiredX)
@@ -574,8 +590,13 @@ void DocumentTextEdit::ensureCursorVisible()
     QScrollBar* h = horizontalScrollBar();
     const int x = qFloor(cursorX(m_cursor.position())) + m_margin;
     const int width = viewport()->width();
+    // The caret goes to the middle of the view; a move shows no more than the text beyond
+    // it, typing may use the room the range keeps beyond the longest row, so that the keys
+    // after it do not scroll again.
+    const bool edited = m_doc->revision() != m_scrolledRevision;
+    m_scrolledRevision = m_doc->revision();
     if (x < h->value() || x + 1 > h->value() + width)
-        h->setValue(x - width / 2);
+        h->setValue(std::min(x - width / 2, edited ? h->maximum() : horizontalNeed()));
 }
 
 void DocumentTextEdit::restartBlink()
@@ -817,10 +838,7 @@ void DocumentTextEdit::keyPressEvent(QKeyEvent* event)
     } else if (event->matches(QKeySequence::Paste)) {
         paste();
     } else if (key == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {
-        const int revision = m_doc->revision();
-        m_cursor.deletePreviousChar();
-        if (m_doc->revision() != revision)
-            m_page->endTypingStep();
+        m_page->removePrevious(m_cursor);
         cursorChanged(old);
     } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
         if (!m_cursor.hasSelection())
@@ -843,14 +861,16 @@ void DocumentTextEdit::keyPressEvent(QKeyEvent* event)
         if (m_doc->revision() != revision)
             m_page->endTypingStep();
         cursorChanged(old);
-    } else if (event->matches(QKeySequence::Delete) || enter) {
-        const int revision = m_doc->revision();
-        if (enter)
-            m_cursor.insertBlock();
-        else
-            m_cursor.deleteChar();
-        if (m_doc->revision() != revision)
-            m_page->endTypingStep();
+    } else if (event->matches(QKeySequence::Delete)) {
+        m_page->removeNext(m_cursor);
+        cursorChanged(old);
+    } else if (enter) {
+        // Inside an edit block Qt does not analyse the caret's new line for its x; the line
+        // break is an undo step of its own all the same.
+        m_cursor.beginEditBlock();
+        m_cursor.insertBlock();
+        m_cursor.endEditBlock();
+        m_page->endTypingStep();
         cursorChanged(old);
     } else if (handleMoveKey(event)) {
         selectionToPrimary();

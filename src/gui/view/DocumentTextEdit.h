@@ -109,6 +109,8 @@ private:
     void paintRow(QPainter& painter, int row, const QRect& exposed);
     void updateFont();
     void updateScrollBars();
+    // How far the view must scroll to show the end of the widest row.
+    int horizontalNeed() const;
     void updateRows(int firstRow, int lastRow);
     void cursorChanged(const QTextCursor& old, bool keepDesiredX = false);
     void moveCursor(QTextCursor::MoveOperation op, QTextCursor::MoveMode mode);
@@ -141,7 +143,8 @@ private:
     int m_margin = 4;
     qreal m_tabStop = 80;
     qreal m_maxWidth = 0;
-    int m_rows = 1; // rows when the document last changed
+    int m_rows = 1;              // rows when the document last changed
+    int m_scrolledRevision = -1; // the document's revision when the caret was last shown
     std::unique_ptr<RowGeometry> m_geometry;
     std::unique_ptr<RowPainter> m_painter;
     qreal m_desiredX = -1;

@@ -44,8 +44,15 @@ public:
     // Inserts text typed at the cursor. Consecutive typing forms one undo step, as Qt's own
     // edits group it; a step ends where the text or the caret went elsewhere in between.
     void typeText(QTextCursor& cursor, const QString& text);
+    // Inserts text as QTextCursor::insertText does (a paste, a tag), in the same undo steps.
+    void insertText(QTextCursor& cursor, const QString& text);
     // Called after a key that removed text or broke a line: what is typed next is a new step.
     void endTypingStep();
+    // Backspace and Delete: the selection, else the character before the cursor (a surrogate
+    // pair whole) or the grapheme cluster after it, as Qt's own deletePreviousChar and
+    // deleteChar remove them, without Qt analysing the whole line; undo steps as theirs.
+    void removePrevious(QTextCursor& cursor);
+    void removeNext(QTextCursor& cursor);
 
 signals:
     void pathChanged(const QString& path);
@@ -62,6 +69,13 @@ private:
         bool block = false;
     } m_typed;
     int m_notInsertRevision = -1;
+    // The last single removal of a character: the revision after it and where it left the
+    // cursor.
+    struct Removal {
+        int revision = -1;
+        int at = -1;
+    } m_removal;
+    void remove(QTextCursor& cursor, bool toTheLeft);
 };
 
 } // namespace pages

@@ -276,12 +276,27 @@ std::shared_ptr<RowGeometry::Pieces> RowGeometry::piecesFor(const Row& r) const
         if (p->text == text)
             return p;
     } else {
+        // A line broken or joined, or moved by lines above it, is mostly a row cut before:
+        // its pieces start from a copy of the one it shares most text with.
+        std::shared_ptr<Pieces> like;
+        qsizetype shared = PieceStep;
+        for (const auto& q : m_pieces) {
+            const qsizetype shorter = std::min(q->text.size(), text.size());
+            const qsizetype same = commonStart(q->text, text, shorter);
+            const qsizetype both = same + commonEnd(q->text, text, shorter - same);
+            if (both > shared) {
+                shared = both;
+                like = q;
+            }
+        }
         if (m_pieces.size() >= PiecesKept)
             m_pieces.pop_back();
-        p = std::make_shared<Pieces>();
+        p = like ? std::make_shared<Pieces>(*like) : std::make_shared<Pieces>();
         p->block = block;
         p->start = r.start;
         m_pieces.insert(m_pieces.begin(), p);
+        if (p->text == text)
+            return p;
     }
     // What changed: the text between a common beginning and a common end.
     const QString& old = p->text;
