@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/tools/ToolControls.h"
 
+#include "gui/platform/Fonts.h"
+
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -25,6 +28,18 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tex
     button->setDefault(false);
     button->setGeometry(place);
     return button;
+}
+
+QWidget* makePanel(QDockWidget* dock, const QString& name, const QString& title)
+{
+    dock->setObjectName(name);
+    dock->setWindowTitle(title);
+    // Floating, it would be a window the menu keys do not reach.
+    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    dock->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::RightDockWidgetArea);
+    auto* body = new QWidget(dock);
+    body->setFont(platform::PGothicFont(9));
+    return body;
 }
 
 } // namespace tools

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 
+class QDockWidget;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -20,5 +21,8 @@ enum class Enter { Ignored, PressesFocused };
 
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text,
                         const QRect& place, Enter enter = Enter::Ignored);
+
+// Makes the dock a panel kept beside the pages and gives it its body, in the tool windows' font.
+QWidget* makePanel(QDockWidget* dock, const QString& name, const QString& title);
 
 } // namespace tools

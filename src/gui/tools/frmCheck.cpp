@@ -5,7 +5,7 @@
 #include "gui/documents/TextArea.h"
 #include "gui/documents/frmDocument.h"
 #include "gui/frame/MainFrame.h"
-#include "gui/platform/Fonts.h"
+#include "gui/tools/ToolControls.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -55,14 +55,8 @@ QString pageName(const pages::PageModel* page)
 
 frmCheck::frmCheck(frame::MainFrame& frame, QWidget* parent) : QDockWidget(parent), m_frame(frame)
 {
-    setObjectName(QStringLiteral("frmCheck"));
-    setWindowTitle(QStringLiteral("ページの検査"));
-    // Kept beside the pages: floating, it would be a window the menu keys do not reach.
-    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
-    setAllowedAreas(Qt::BottomDockWidgetArea | Qt::RightDockWidgetArea);
-
-    auto* body = new QWidget(this);
-    body->setFont(platform::PGothicFont(9));
+    QWidget* body =
+        tools::makePanel(this, QStringLiteral("frmCheck"), QStringLiteral("ページの検査"));
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(4, 2, 4, 4);
     lblStatus = new QLabel(body);

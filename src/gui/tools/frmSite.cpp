@@ -10,7 +10,7 @@
 #include "gui/frame/MainFrame.h"
 #include "gui/frame/Module1.h"
 #include "gui/platform/Dialogs.h"
-#include "gui/platform/Fonts.h"
+#include "gui/tools/ToolControls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -201,14 +201,8 @@ QString SiteReplaceQuestion(const QStringList& lines, int files, int count)
 
 frmSite::frmSite(frame::MainFrame& frame, QWidget* parent) : QDockWidget(parent), m_frame(frame)
 {
-    setObjectName(QStringLiteral("frmSite"));
-    setWindowTitle(QStringLiteral("フォルダー内の検索・置換え"));
-    // Kept beside the pages: floating, it would be a window the menu keys do not reach.
-    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
-    setAllowedAreas(Qt::BottomDockWidgetArea | Qt::RightDockWidgetArea);
-
-    auto* body = new QWidget(this);
-    body->setFont(platform::PGothicFont(9));
+    QWidget* body = tools::makePanel(this, QStringLiteral("frmSite"),
+                                     QStringLiteral("フォルダー内の検索・置換え"));
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(4, 2, 4, 4);
     layout->setSpacing(3);
