@@ -24,21 +24,6 @@
 #include <QTextDocument>
 #include <QTreeWidget>
 
-namespace
-{
-
-QByteArray sjis(const char* utf8)
-{
-    return iconvFromUtf8("CP932", QString::fromUtf8(utf8));
-}
-
-QByteArray euc(const char* utf8)
-{
-    return iconvFromUtf8("EUC-JP", QString::fromUtf8(utf8));
-}
-
-} // namespace
-
 class tst_Site : public QObject
 {
     Q_OBJECT
@@ -110,12 +95,14 @@ void tst_Site::init()
     m_bytes.clear();
     // Code page 932, CR LF, a kept byte, no line end at its end.
     put(QStringLiteral("index.htm"),
-        sjis("<HTML>\r\n<BODY>\r\n<P>みどり町の案内</P>\r\n") + "<P>\x81 " +
-            sjis("みどり町役場</P>\r\n<A href=\"sub/page.html\">次</A><IMG src=\"Photo.JPG\">\r\n"
-                 "</BODY></HTML>"));
+        cp932Of("<HTML>\r\n<BODY>\r\n<P>みどり町の案内</P>\r\n") + "<P>\x81 " +
+            cp932Of(
+                "みどり町役場</P>\r\n<A href=\"sub/page.html\">次</A><IMG src=\"Photo.JPG\">\r\n"
+                "</BODY></HTML>"));
     // EUC-JP, LF.
     put(QStringLiteral("sub/page.html"),
-        euc("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+        eucJpOf(
+            "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
             "charset=EUC-JP\"></head>\n<body>\n<p>みどり町へようこそ</p>\n"
             "<a href=\"../index.htm\">戻る</a> <a href=\"gone.htm\">古い</a>\n</body></html>\n"));
     // UTF-8 with its mark, CR LF, a kept byte.
@@ -252,10 +239,10 @@ void tst_Site::replacesFilesByteForByteAndOpenPagesAsOneUndoStep()
     QVERIFY(question.contains(QStringLiteral("sub/utf8.htm: 2 か所 (開いているページ)")));
 
     QByteArray index = m_bytes[QStringLiteral("index.htm")];
-    index.replace(sjis("みどり町"), sjis("緑ヶ丘"));
+    index.replace(cp932Of("みどり町"), cp932Of("緑ヶ丘"));
     QCOMPARE(readFileBytes(site(QStringLiteral("index.htm"))), index);
     QByteArray page = m_bytes[QStringLiteral("sub/page.html")];
-    page.replace(euc("みどり町"), euc("緑ヶ丘"));
+    page.replace(eucJpOf("みどり町"), eucJpOf("緑ヶ丘"));
     QCOMPARE(readFileBytes(site(QStringLiteral("sub/page.html"))), page);
     // The open page got the change in its document, not in its file; one undo takes it back.
     QCOMPARE(readFileBytes(site(QStringLiteral("sub/utf8.htm"))),
@@ -296,7 +283,7 @@ void tst_Site::aFileChangedByAnotherProgramDuringTheReplace()
     window->txtFind->setText(QStringLiteral("みどり町"));
     window->txtReplace->setText(QStringLiteral("緑ヶ丘"));
     const QString path = site(QStringLiteral("sub/page.html"));
-    const QByteArray theirs = euc("<p>みどり町 (ほかのプログラムが書きました)</p>\n");
+    const QByteArray theirs = eucJpOf("<p>みどり町 (ほかのプログラムが書きました)</p>\n");
     // While the counts are shown, another program writes the page.
     dialogs().answerQuestionAfter(platform::Answer::Yes,
                                   [&] { QVERIFY(writeFileBytes(path, theirs)); });
@@ -306,7 +293,7 @@ void tst_Site::aFileChangedByAnotherProgramDuringTheReplace()
     QCOMPARE(dialogs().shown[1].text, documents::ChangedOnDiskQuestion(path));
     QByteArray expected = theirs;
     if (answer == platform::Answer::Yes)
-        expected.replace(euc("みどり町"), euc("緑ヶ丘"));
+        expected.replace(eucJpOf("みどり町"), eucJpOf("緑ヶ丘"));
     QCOMPARE(readFileBytes(path), expected);
     QCOMPARE(window->replacedFiles().contains(path), answer == platform::Answer::Yes);
     QCOMPARE(rows(window).contains(QStringLiteral("sub/page.html||ほかのプログラムによって変更"
@@ -314,7 +301,7 @@ void tst_Site::aFileChangedByAnotherProgramDuringTheReplace()
              answer == platform::Answer::No);
     // The others were replaced either way.
     QByteArray index = m_bytes[QStringLiteral("index.htm")];
-    index.replace(sjis("みどり町"), sjis("緑ヶ丘"));
+    index.replace(cp932Of("みどり町"), cp932Of("緑ヶ丘"));
     QCOMPARE(readFileBytes(site(QStringLiteral("index.htm"))), index);
 }
 

@@ -16,21 +16,6 @@ using tools::SiteMatcher;
 using tools::SiteQuery;
 using tools::SkipReason;
 
-namespace
-{
-
-QByteArray sjis(const char* utf8)
-{
-    return iconvFromUtf8("CP932", QString::fromUtf8(utf8));
-}
-
-QByteArray euc(const char* utf8)
-{
-    return iconvFromUtf8("EUC-JP", QString::fromUtf8(utf8));
-}
-
-} // namespace
-
 class tst_SiteSearch : public QObject
 {
     Q_OBJECT
@@ -83,12 +68,13 @@ void tst_SiteSearch::init()
     // Code page 932, CR LF, a kept byte (0x81 before a space reads as nothing), no line end at
     // the end.
     put(QStringLiteral("index.htm"),
-        sjis("<HTML>\r\n<BODY>\r\n<P>みどり町の案内</P>\r\n") + "<P>\x81 " +
-            sjis("住所：みどり町1-2 みどり町役場</P>\r\n<A href=\"sub/page.html\">次</A>\r\n"
-                 "<IMG src=\"logo.gif\"><IMG src=\"Photo.JPG\">\r\n</BODY></HTML>"));
+        cp932Of("<HTML>\r\n<BODY>\r\n<P>みどり町の案内</P>\r\n") + "<P>\x81 " +
+            cp932Of("住所：みどり町1-2 みどり町役場</P>\r\n<A href=\"sub/page.html\">次</A>\r\n"
+                    "<IMG src=\"logo.gif\"><IMG src=\"Photo.JPG\">\r\n</BODY></HTML>"));
     // EUC-JP, LF, declared.
     put(QStringLiteral("sub/page.html"),
-        euc("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+        eucJpOf(
+            "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
             "charset=EUC-JP\"></head>\n<body>\n<p>みどり町へようこそ</p>\n"
             "<a href=\"../index.htm\">戻る</a> <a href=\"gone.htm\">古い</a>\n</body></html>\n"));
     // UTF-8 with its byte-order mark, CR LF, a kept byte (0xFF).
@@ -216,26 +202,29 @@ void tst_SiteSearch::replacesByteForByte_data()
 
     QTest::newRow("code page 932, kept byte, no last line end")
         << QStringLiteral("index.htm") << QStringLiteral("みどり町") << false
-        << QStringLiteral("緑ヶ丘") << 3 << sjis("みどり町") << sjis("緑ヶ丘") << QByteArray();
+        << QStringLiteral("緑ヶ丘") << 3 << cp932Of("みどり町") << cp932Of("緑ヶ丘")
+        << QByteArray();
     QTest::newRow("EUC-JP, LF") << QStringLiteral("sub/page.html") << QStringLiteral("みどり町")
-                                << false << QStringLiteral("緑ヶ丘") << 1 << euc("みどり町")
-                                << euc("緑ヶ丘") << QByteArray();
+                                << false << QStringLiteral("緑ヶ丘") << 1 << eucJpOf("みどり町")
+                                << eucJpOf("緑ヶ丘") << QByteArray();
     QTest::newRow("UTF-8 with its mark, kept byte")
         << QStringLiteral("sub/utf8.htm") << QStringLiteral("みどり町") << false
         << QStringLiteral("緑ヶ丘") << 1 << QByteArray("みどり町") << QByteArray("緑ヶ丘")
         << QByteArray();
     QTest::newRow("groups of a regular expression")
         << QStringLiteral("index.htm") << QStringLiteral("町(\\d)-(\\d)") << true
-        << QStringLiteral("町\\2の\\1") << 1 << sjis("町1-2") << sjis("町2の1") << QByteArray();
+        << QStringLiteral("町\\2の\\1") << 1 << cp932Of("町1-2") << cp932Of("町2の1")
+        << QByteArray();
     // 纊 in its NEC code and in its IBM code, before the line with the match and in it.
     QTest::newRow("a character in two codes")
         << QStringLiteral("twocodes.htm") << QStringLiteral("みどり町") << false
-        << QStringLiteral("緑ヶ丘") << 1 << sjis("みどり町") << sjis("緑ヶ丘")
-        << QByteArray("<p>\xED\x40\xFA\x5C</p>\r\n<p>\xFA\x5C\xED\x40 ") + sjis("みどり町") +
+        << QStringLiteral("緑ヶ丘") << 1 << cp932Of("みどり町") << cp932Of("緑ヶ丘")
+        << QByteArray("<p>\xED\x40\xFA\x5C</p>\r\n<p>\xFA\x5C\xED\x40 ") + cp932Of("みどり町") +
                "</p>\r\n";
     QTest::newRow("what the encoding cannot hold")
         << QStringLiteral("sub/page.html") << QStringLiteral("ようこそ") << false
-        << QStringLiteral("😀") << 1 << euc("ようこそ") << QByteArray("&#128512;") << QByteArray();
+        << QStringLiteral("😀") << 1 << eucJpOf("ようこそ") << QByteArray("&#128512;")
+        << QByteArray();
 }
 
 void tst_SiteSearch::replacesByteForByte()

@@ -39,6 +39,16 @@ QByteArray iconvFromUtf8(const char* encoding, const QString& text)
     return out;
 }
 
+QByteArray cp932Of(const char* utf8)
+{
+    return iconvFromUtf8("CP932", QString::fromUtf8(utf8));
+}
+
+QByteArray eucJpOf(const char* utf8)
+{
+    return iconvFromUtf8("EUC-JP", QString::fromUtf8(utf8));
+}
+
 void startSaverWithFault(QProcess& saver, const QString& saverProgram, const QString& inject,
                          const QString& path)
 {

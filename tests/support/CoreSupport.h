@@ -15,6 +15,8 @@ QByteArray readFileBytes(const QString& path);
 // Text in another encoding ("CP932", "EUC-JP"), converted by glibc's iconv rather than by the
 // code under test; empty when a character does not convert.
 QByteArray iconvFromUtf8(const char* encoding, const QString& text);
+QByteArray cp932Of(const char* utf8);
+QByteArray eucJpOf(const char* utf8);
 
 // Starts the saver program on path under strace with one fault injected ("ftruncate:error=EIO",
 // "fsync:signal=KILL"); the caller writes the new bytes to it and waits for it.

@@ -341,6 +341,19 @@ bool frmSite::readQuery(tools::SiteQuery& query, QString& folder)
     return true;
 }
 
+// A query that searches for something: the link check reads the folder alone.
+bool frmSite::readSearch(tools::SiteQuery& query, QString& folder)
+{
+    if (!readQuery(query, folder))
+        return false;
+    if (const tools::SiteMatcher matcher(query); !matcher.isValid()) {
+        platform::MsgBox(this, matcher.errorText());
+        emit finished();
+        return false;
+    }
+    return true;
+}
+
 void frmSite::run(std::function<void(Job&)> work, std::function<void()> done)
 {
     m_job = std::make_shared<Job>();
@@ -494,14 +507,8 @@ void frmSite::Find()
 {
     tools::SiteQuery query;
     QString folder;
-    if (!readQuery(query, folder))
+    if (!readSearch(query, folder))
         return;
-    const tools::SiteMatcher matcher(query);
-    if (!matcher.isValid()) {
-        platform::MsgBox(this, matcher.errorText());
-        emit finished();
-        return;
-    }
     clearResults(folder);
     lblStatus->setText(QStringLiteral("検索しています…"));
     const QHash<QString, QString> open = openTexts();
@@ -562,14 +569,8 @@ void frmSite::ReplaceAll()
 {
     tools::SiteQuery query;
     QString folder;
-    if (!readQuery(query, folder))
+    if (!readSearch(query, folder))
         return;
-    const tools::SiteMatcher matcher(query);
-    if (!matcher.isValid()) {
-        platform::MsgBox(this, matcher.errorText());
-        emit finished();
-        return;
-    }
     const QString with = txtReplace->text();
     clearResults(folder);
     lblStatus->setText(QStringLiteral("置換える箇所を数えています…"));

@@ -89,6 +89,7 @@ private:
     };
 
     bool readQuery(tools::SiteQuery& query, QString& folder);
+    bool readSearch(tools::SiteQuery& query, QString& folder);
     void run(std::function<void(Job&)> work, std::function<void()> done);
     void jobDone();
     void setRunning(bool running);
