@@ -12,6 +12,7 @@
 #include "gui/tools/frmSite.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -85,6 +86,8 @@ private slots:
     void aFileChangedByAnotherProgramDuringTheReplace();
     void undoLeavesFilesChangedSinceAndSaysWhich();
     void listsBrokenLinksAndTheFilesNotTaken();
+    void aPatternThatDoesNotCompileIsRefused_data();
+    void aPatternThatDoesNotCompileIsRefused();
 };
 
 void tst_Site::init()
@@ -354,3 +357,32 @@ void tst_Site::listsBrokenLinksAndTheFilesNotTaken()
 
 QUILLMERE_TEST_MAIN(tst_Site)
 #include "tst_site.moc"
+
+void tst_Site::aPatternThatDoesNotCompileIsRefused_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("find") << false;
+    QTest::newRow("replace in all") << true;
+}
+
+// Said once, before any file is read or written, and the window is free again.
+void tst_Site::aPatternThatDoesNotCompileIsRefused()
+{
+    QFETCH(bool, replace);
+    MainFixture f;
+    f.showActive();
+    frmSite* window = openWindow(f);
+    QVERIFY(window);
+    window->txtFolder->setText(site());
+    window->chkRegex->setChecked(true);
+    window->txtFind->setText(QStringLiteral("みどり(町"));
+    window->txtReplace->setText(QStringLiteral("緑ヶ丘"));
+    dialogs().expectMessage();
+    QVERIFY(runAndWait(window, replace ? &frmSite::ReplaceAll : &frmSite::Find));
+    QCOMPARE(dialogs().shown.size(), 1);
+    QVERIFY(!dialogs().shown.first().text.isEmpty());
+    QCOMPARE(rows(window), QStringList());
+    QVERIFY(window->cmdFind->isEnabled());
+    for (auto it = m_bytes.constBegin(); it != m_bytes.constEnd(); ++it)
+        QCOMPARE(readFileBytes(site(it.key())), it.value());
+}
